@@ -1,0 +1,404 @@
+#include "form_definition.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QSet>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <utility>
+
+#include "exceptions.h"
+
+namespace toolkit {
+
+namespace {
+
+// Where a value sits, for messages: "Label1.Font.Height".
+class Place {
+ public:
+  explicit Place(std::string path) : path_(std::move(path)) {}
+  Place operator/(std::string_view key) const { return Place(path_ + "." + std::string(key)); }
+  [[noreturn]] void fail(std::string_view what) const {
+    throw Exception(path_ + ": " + std::string(what));
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string text(const QJsonValue& v, const Place& at) {
+  if (!v.isString()) at.fail("expected a text");
+  return v.toString().toStdString();
+}
+
+int integer(const QJsonValue& v, const Place& at) {
+  const double d = v.toDouble();
+  if (!v.isDouble() || std::trunc(d) != d || d < std::numeric_limits<int>::min() ||
+      d > std::numeric_limits<int>::max()) {
+    at.fail("expected an integer");
+  }
+  return static_cast<int>(d);
+}
+
+int extent(const QJsonValue& v, const Place& at) {
+  const int n = integer(v, at);
+  if (n < 0 || n > 32767) at.fail("expected a size from 0 to 32767");
+  return n;
+}
+
+int coordinate(const QJsonValue& v, const Place& at) {
+  const int n = integer(v, at);
+  if (n < -32768 || n > 32767) at.fail("expected a position from -32768 to 32767");
+  return n;
+}
+
+bool boolean(const QJsonValue& v, const Place& at) {
+  if (!v.isBool()) at.fail("expected true or false");
+  return v.toBool();
+}
+
+template <typename E>
+E oneOf(const QJsonValue& v, const Place& at,
+        std::initializer_list<std::pair<const char*, E>> names) {
+  const std::string given = text(v, at);
+  std::string known;
+  for (const auto& [name, value] : names) {
+    if (given == name) return value;
+    known += (known.empty() ? "" : ", ") + std::string(name);
+  }
+  at.fail("unknown value \"" + given + "\" (expected one of " + known + ")");
+}
+
+Color color(const QJsonValue& v, const Place& at) {
+  return oneOf<Color>(v, at,
+                      {{"clBtnFace", Color::BtnFace},
+                       {"clWindow", Color::Window},
+                       {"clWindowText", Color::WindowText},
+                       {"clInfoBk", Color::InfoBk},
+                       {"clInfoText", Color::InfoText},
+                       {"clNavy", Color::Navy},
+                       {"clBlack", Color::Black},
+                       {"clWhite", Color::White}});
+}
+
+BiDiMode biDiMode(const QJsonValue& v, const Place& at) {
+  return oneOf<BiDiMode>(
+      v, at, {{"bdLeftToRight", BiDiMode::LeftToRight}, {"bdRightToLeft", BiDiMode::RightToLeft}});
+}
+
+// Every text in this program is Unicode, so the character set a font names
+// selects nothing; the names are still checked so that a typo fails.
+void charset(const QJsonValue& v, const Place& at) {
+  oneOf<int>(v, at, {{"DEFAULT_CHARSET", 0}, {"ANSI_CHARSET", 0}, {"RUSSIAN_CHARSET", 0}});
+}
+
+template <typename Target>
+using Setter = std::function<void(Target&, const QJsonValue&, const Place&)>;
+
+template <typename Target>
+using PropertyTable = std::map<std::string, Setter<Target>, std::less<>>;
+
+// Applies each key of `object` through `table`; an unknown key fails.
+template <typename Target>
+void applyProperties(Target& target, const QJsonObject& object, const Place& at,
+                     const PropertyTable<Target>& table) {
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const std::string key = it.key().toStdString();
+    const auto setter = table.find(key);
+    if (setter == table.end()) (at / key).fail("unknown property");
+    setter->second(target, it.value(), at / key);
+  }
+}
+
+const PropertyTable<FontDefinition>& fontProperties() {
+  static const PropertyTable<FontDefinition> table{
+      {"Name",
+       [](FontDefinition& f, const QJsonValue& v, const Place& at) {
+         f.name = text(v, at);
+         if (f.name.empty()) at.fail("expected a font name");
+       }},
+      {"Height",
+       [](FontDefinition& f, const QJsonValue& v, const Place& at) {
+         f.height = integer(v, at);
+         if (f.height == 0 || f.height < -1000 || f.height > 1000) {
+           at.fail("expected a height from -1000 to 1000, not 0");
+         }
+       }},
+      {"Charset", [](FontDefinition&, const QJsonValue& v, const Place& at) { charset(v, at); }},
+      {"Color",
+       [](FontDefinition& f, const QJsonValue& v, const Place& at) { f.color = color(v, at); }},
+      {"Style",
+       [](FontDefinition& f, const QJsonValue& v, const Place& at) {
+         if (!v.isArray()) at.fail("expected a list of styles");
+         for (const QJsonValue& s : v.toArray()) {
+           switch (oneOf<int>(
+               s, at, {{"fsBold", 0}, {"fsItalic", 1}, {"fsUnderline", 2}, {"fsStrikeOut", 3}})) {
+             case 0:
+               f.bold = true;
+               break;
+             case 1:
+               f.italic = true;
+               break;
+             case 2:
+               f.underline = true;
+               break;
+             default:
+               f.strikeOut = true;
+               break;
+           }
+         }
+       }},
+  };
+  return table;
+}
+
+FontDefinition font(const QJsonValue& v, const Place& at) {
+  if (!v.isObject()) at.fail("expected a font object");
+  FontDefinition f;
+  applyProperties(f, v.toObject(), at, fontProperties());
+  return f;
+}
+
+// Properties shared by a form and its controls, through a pointer to the
+// member they set, so that each table lists its own names only once.
+template <typename Target>
+Setter<Target> intMember(int Target::*member, int (*read)(const QJsonValue&, const Place&)) {
+  return
+      [member, read](Target& t, const QJsonValue& v, const Place& at) { t.*member = read(v, at); };
+}
+template <typename Target>
+Setter<Target> boolMember(bool Target::*member) {
+  return [member](Target& t, const QJsonValue& v, const Place& at) { t.*member = boolean(v, at); };
+}
+template <typename Target>
+Setter<Target> textMember(std::string Target::*member) {
+  return [member](Target& t, const QJsonValue& v, const Place& at) { t.*member = text(v, at); };
+}
+
+using C = ControlDefinition;
+
+const PropertyTable<C>& commonControlProperties() {
+  static const PropertyTable<C> table{
+      {"Left", intMember<C>(&C::left, coordinate)},
+      {"Top", intMember<C>(&C::top, coordinate)},
+      {"Width", intMember<C>(&C::width, extent)},
+      {"Height", intMember<C>(&C::height, extent)},
+      {"Visible", boolMember<C>(&C::visible)},
+      {"Enabled", boolMember<C>(&C::enabled)},
+      {"Font",
+       [](C& c, const QJsonValue& v, const Place& at) {
+         c.font = font(v, at);
+         c.parentFont = false;
+       }},
+      {"ParentFont", boolMember<C>(&C::parentFont)},
+      {"Hint", textMember<C>(&C::hint)},
+      {"ShowHint",
+       [](C& c, const QJsonValue& v, const Place& at) {
+         c.showHint = boolean(v, at);
+         c.parentShowHint = false;
+       }},
+      {"ParentShowHint", boolMember<C>(&C::parentShowHint)},
+  };
+  return table;
+}
+
+PropertyTable<C> withCommon(PropertyTable<C> own) {
+  own.insert(commonControlProperties().begin(), commonControlProperties().end());
+  return own;
+}
+
+const Setter<C> kColor = [](C& c, const QJsonValue& v, const Place& at) {
+  c.color = color(v, at);
+  c.parentColor = false;
+};
+const Setter<C> kTabOrder = [](C& c, const QJsonValue& v, const Place& at) {
+  c.tabOrder = integer(v, at);
+  if (c.tabOrder < 0 || c.tabOrder > 32767) at.fail("expected a tab position from 0 to 32767");
+};
+
+const PropertyTable<C>& propertiesOf(ControlClass cls) {
+  static const PropertyTable<C> label = withCommon({
+      {"Caption", textMember<C>(&C::caption)},
+      {"Color", kColor},
+      {"ParentColor", boolMember<C>(&C::parentColor)},
+      {"AutoSize", boolMember<C>(&C::autoSize)},
+      {"WordWrap", boolMember<C>(&C::wordWrap)},
+      {"Transparent", boolMember<C>(&C::transparent)},
+  });
+  static const PropertyTable<C> button = withCommon({
+      {"Caption", textMember<C>(&C::caption)},
+      {"TabOrder", kTabOrder},
+      {"TabStop", boolMember<C>(&C::tabStop)},
+      {"OnClick", textMember<C>(&C::onClick)},
+  });
+  static const PropertyTable<C> maskEdit = withCommon({
+      {"Color", kColor},
+      {"TabOrder", kTabOrder},
+      {"TabStop", boolMember<C>(&C::tabStop)},
+      {"EditMask", textMember<C>(&C::editMask)},
+      {"MaxLength", intMember<C>(&C::maxLength, extent)},
+      {"Text", textMember<C>(&C::text)},
+      {"AutoSelect", boolMember<C>(&C::autoSelect)},
+      {"BiDiMode",
+       [](C& c, const QJsonValue& v, const Place& at) {
+         c.biDiMode = biDiMode(v, at);
+         c.parentBiDiMode = false;
+       }},
+      {"ParentBiDiMode", boolMember<C>(&C::parentBiDiMode)},
+  });
+  switch (cls) {
+    case ControlClass::Label:
+      return label;
+    case ControlClass::Button:
+      return button;
+    case ControlClass::MaskEdit:
+      return maskEdit;
+  }
+  return label;
+}
+
+using F = FormDefinition;
+
+const PropertyTable<F>& formProperties() {
+  static const PropertyTable<F> table{
+      {"Caption", textMember<F>(&F::caption)},
+      {"Left", intMember<F>(&F::left, coordinate)},
+      {"Top", intMember<F>(&F::top, coordinate)},
+      {"Width", intMember<F>(&F::width, extent)},
+      {"Height", intMember<F>(&F::height, extent)},
+      {"Color", [](F& f, const QJsonValue& v, const Place& at) { f.color = color(v, at); }},
+      {"Font", [](F& f, const QJsonValue& v, const Place& at) { f.font = font(v, at); }},
+      {"BiDiMode",
+       [](F& f, const QJsonValue& v, const Place& at) {
+         f.biDiMode = biDiMode(v, at);
+         f.parentBiDiMode = false;
+       }},
+      {"ParentBiDiMode", boolMember<F>(&F::parentBiDiMode)},
+      {"PixelsPerInch",
+       [](F& f, const QJsonValue& v, const Place& at) {
+         f.pixelsPerInch = integer(v, at);
+         if (f.pixelsPerInch < 1 || f.pixelsPerInch > 10000) at.fail("expected 1 to 10000");
+       }},
+      {"TextHeight",
+       [](F& f, const QJsonValue& v, const Place& at) {
+         f.textHeight = integer(v, at);
+         if (f.textHeight < 1 || f.textHeight > 1000) at.fail("expected 1 to 1000");
+       }},
+      {"Icon", textMember<F>(&F::icon)},
+      {"ShowHint", boolMember<F>(&F::showHint)},
+      {"AutoScroll", boolMember<F>(&F::autoScroll)},
+      {"Scaled", boolMember<F>(&F::scaled)},
+      {"BorderStyle",
+       [](F& f, const QJsonValue& v, const Place& at) {
+         f.borderStyle = oneOf<BorderStyle>(v, at,
+                                            {{"bsSizeable", BorderStyle::Sizeable},
+                                             {"bsSingle", BorderStyle::Single},
+                                             {"bsDialog", BorderStyle::Dialog},
+                                             {"bsNone", BorderStyle::None}});
+       }},
+      {"WindowState",
+       [](F& f, const QJsonValue& v, const Place& at) {
+         f.windowState = oneOf<WindowState>(v, at,
+                                            {{"wsNormal", WindowState::Normal},
+                                             {"wsMaximized", WindowState::Maximized},
+                                             {"wsMinimized", WindowState::Minimized}});
+       }},
+      {"Position",
+       [](F&, const QJsonValue& v, const Place& at) {
+         oneOf<int>(v, at, {{"poDesigned", 0}});  // the stored position is used as it is
+       }},
+  };
+  return table;
+}
+
+bool isIdentifier(const std::string& name) {
+  static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  return pattern.match(QString::fromStdString(name)).hasMatch();
+}
+
+std::string identifier(const QJsonObject& object, const char* key, const Place& at) {
+  const QJsonValue v = object.value(QLatin1String(key));
+  if (v.isUndefined()) (at / key).fail("missing");
+  std::string name = text(v, at / key);
+  if (!isIdentifier(name)) (at / key).fail("\"" + name + "\" is not a name");
+  return name;
+}
+
+// Checks that `object` holds only the structural keys and returns its
+// properties object.
+QJsonObject propertiesObject(const QJsonObject& object, const Place& at,
+                             std::initializer_list<const char*> allowed) {
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    bool known = false;
+    for (const char* key : allowed) known = known || it.key() == QLatin1String(key);
+    if (!known) (at / it.key().toStdString()).fail("unknown key");
+  }
+  const QJsonValue props = object.value(QLatin1String("properties"));
+  if (props.isUndefined()) return {};
+  if (!props.isObject()) (at / "properties").fail("expected an object");
+  return props.toObject();
+}
+
+ControlDefinition control(const QJsonValue& value, const Place& list) {
+  if (!value.isObject()) list.fail("expected a control object");
+  const QJsonObject object = value.toObject();
+  ControlDefinition c;
+  c.name = identifier(object, "name", list);
+  const Place at(c.name);
+  c.className = identifier(object, "class", at);
+  if (c.className == "TLabel") {
+    c.controlClass = ControlClass::Label;
+  } else if (c.className == "TButton") {
+    c.controlClass = ControlClass::Button;
+  } else if (c.className == "TMaskEdit") {
+    c.controlClass = ControlClass::MaskEdit;
+  } else {
+    (at / "class").fail("unknown class \"" + c.className + "\"");
+  }
+  applyProperties(c, propertiesObject(object, at, {"class", "name", "properties"}), at,
+                  propertiesOf(c.controlClass));
+  return c;
+}
+
+}  // namespace
+
+FormDefinition readFormDefinition(std::string_view json) {
+  QJsonParseError error{};
+  const QJsonDocument doc =
+      QJsonDocument::fromJson(QByteArray(json.data(), static_cast<qsizetype>(json.size())), &error);
+  if (error.error != QJsonParseError::NoError) {
+    throw Exception("form definition: " + error.errorString().toStdString() + " at offset " +
+                    std::to_string(error.offset));
+  }
+  if (!doc.isObject()) throw Exception("form definition: expected an object");
+  const QJsonObject object = doc.object();
+
+  FormDefinition form;
+  const Place top("form definition");
+  form.name = identifier(object, "name", top);
+  const Place at(form.name);
+  form.className = identifier(object, "class", at);
+  applyProperties(form, propertiesObject(object, at, {"class", "name", "properties", "controls"}),
+                  at, formProperties());
+
+  const QJsonValue controls = object.value(QLatin1String("controls"));
+  if (!controls.isUndefined() && !controls.isArray()) (at / "controls").fail("expected a list");
+  QSet<QString> names{QString::fromStdString(form.name)};
+  for (const QJsonValue& v : controls.toArray()) {
+    ControlDefinition c = control(v, at / "controls");
+    if (names.contains(QString::fromStdString(c.name))) {
+      Place(c.name).fail("a component of this name exists already");
+    }
+    names.insert(QString::fromStdString(c.name));
+    form.controls.push_back(std::move(c));
+  }
+  return form;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,97 @@
+// Reads a stored form definition (JSON) into plain data and checks it: every
+// class, property and value must be known, so that a broken definition fails
+// when the form is created, naming the control and the property, instead of
+// misbehaving later. Building widgets from the data is the form's business.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace toolkit {
+
+// The colours a definition may name. System colours follow the desktop's
+// palette; the others are fixed.
+enum class Color { BtnFace, Window, WindowText, InfoBk, InfoText, Navy, Black, White };
+
+enum class BiDiMode { LeftToRight, RightToLeft };
+
+struct FontDefinition {
+  std::string name = "MS Sans Serif";
+  int height = -11;  // negative: character height in pixels; positive: cell height
+  Color color = Color::WindowText;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+
+  bool operator==(const FontDefinition&) const = default;
+};
+
+enum class ControlClass { Label, Button, MaskEdit };
+
+struct ControlDefinition {
+  ControlClass controlClass = ControlClass::Label;
+  std::string className;  // as written, for messages
+  std::string name;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool visible = true;
+  bool enabled = true;
+  FontDefinition font;
+  bool parentFont = true;
+  std::optional<Color> color;  // unset: the parent's colour (ParentColor)
+  bool parentColor = true;
+  std::string caption;
+  bool autoSize = true;
+  bool wordWrap = false;
+  bool transparent = false;
+  int tabOrder = -1;  // -1: after the controls that have one, in creation order
+  bool tabStop = true;
+  std::string hint;
+  bool showHint = false;
+  bool parentShowHint = true;
+  std::string onClick;  // handler name, empty: none
+  std::string editMask;
+  int maxLength = 0;
+  std::string text;
+  bool autoSelect = true;
+  BiDiMode biDiMode = BiDiMode::LeftToRight;
+  bool parentBiDiMode = true;
+};
+
+enum class BorderStyle { Sizeable, Single, Dialog, None };
+enum class WindowState { Normal, Maximized, Minimized };
+
+struct FormDefinition {
+  std::string className;
+  std::string name;
+  std::string caption;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  Color color = Color::BtnFace;
+  FontDefinition font;
+  BiDiMode biDiMode = BiDiMode::LeftToRight;
+  bool parentBiDiMode = true;
+  int pixelsPerInch = 96;
+  int textHeight = 13;
+  std::string icon;  // name of a stored icon; empty: the application's
+  bool showHint = false;
+  bool autoScroll = true;
+  bool scaled = true;
+  BorderStyle borderStyle = BorderStyle::Sizeable;
+  WindowState windowState = WindowState::Normal;
+  std::vector<ControlDefinition> controls;  // in creation order
+};
+
+// Parses and checks a definition. Throws Exception whose message names the
+// form or control and the property at fault, e.g. "Label1.Left: expected an
+// integer". Handler names are checked later, against the form's handlers.
+FormDefinition readFormDefinition(std::string_view json);
+
+}  // namespace toolkit

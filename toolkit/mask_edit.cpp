@@ -1,0 +1,293 @@
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "toolkit/widgets.h"
+
+namespace toolkit {
+
+namespace {
+
+constexpr const char* kExitCheckMessage = "Invalid input value.  Use escape key to abandon changes";
+
+MaskModel modelOf(const ControlDefinition& d) {
+  try {
+    return MaskModel(EditMask(d.editMask), d.text);
+  } catch (const Exception& e) {
+    throw Exception(d.name + ".EditMask: " + e.message());
+  }
+}
+
+}  // namespace
+
+MaskEditWidget::MaskEditWidget(MaskModel model, bool autoSelect, QWidget* parent)
+    : QLineEdit(parent), model_(std::move(model)), autoSelect_(autoSelect) {
+  setAcceptDrops(false);
+  setDragEnabled(false);
+  setFrame(true);
+  setMaxLength(model_.size());
+  setFocusPolicy(Qt::StrongFocus);
+  showModel();
+}
+
+void MaskEditWidget::showModel() {
+  const QString shown = QString::fromStdString(model_.displayText());
+  if (QLineEdit::text() != shown) QLineEdit::setText(shown);
+  const int start = model_.selectionStart();
+  const int end = model_.selectionEnd();
+  if (!hasFocus()) {
+    // Without the focus the box shows no highlight; it returns with the focus.
+    deselect();
+    setCursorPosition(start);
+  } else if (end - start >= 2) {
+    // The caret sits at the end the Shift+arrows move.
+    const int anchor = model_.selectionAnchor();
+    const int focus = model_.selectionFocus();
+    setSelection(anchor, focus - anchor);
+  } else if (start < model_.size()) {
+    // The one highlighted character, with the caret before it.
+    setSelection(start + 1, -1);
+  } else {
+    deselect();
+    setCursorPosition(model_.size());
+  }
+}
+
+void MaskEditWidget::checkFocusLeave() {
+  const std::optional<int> failing = model_.exitCheck();
+  if (!failing) return;
+  beep();
+  model_.setPosition(*failing);
+  afterFailedCheck_ = true;
+  showModel();
+  if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+  throw EDBEditError(kExitCheckMessage);
+}
+
+void MaskEditWidget::typeText(const QString& text) {
+  for (const char32_t c : text.toStdU32String()) {
+    if (!model_.type(c)) {
+      beep();
+      break;
+    }
+  }
+  showModel();
+}
+
+void MaskEditWidget::pasteText(const QString& text) {
+  model_.paste(text.toStdString());
+  showModel();
+}
+
+void MaskEditWidget::copyToClipboard() {
+  if (model_.selectionEnd() > model_.selectionStart()) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(model_.copy()));
+  }
+}
+
+void MaskEditWidget::keyPressEvent(QKeyEvent* event) {
+  afterFailedCheck_ = false;
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  if (event == QKeySequence::Paste) {
+    pasteText(QGuiApplication::clipboard()->text());
+  } else if (event == QKeySequence::Copy) {
+    copyToClipboard();
+  } else if (event == QKeySequence::Cut) {
+    if (model_.selectionEnd() > model_.selectionStart()) {
+      QGuiApplication::clipboard()->setText(QString::fromStdString(model_.cut()));
+      showModel();
+    }
+  } else if (event == QKeySequence::SelectAll) {
+    model_.selectAll();
+    showModel();
+  } else if (event == QKeySequence::Undo || event == QKeySequence::Redo) {
+    // No undo: it would bring back texts the rules never checked.
+  } else {
+    switch (event->key()) {
+      case Qt::Key_Escape:
+        if (!model_.escape()) {
+          event->ignore();
+          return;
+        }
+        break;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        runProtected([this] { checkFocusLeave(); });
+        break;
+      case Qt::Key_Left:
+        model_.moveLeft(shift);
+        break;
+      case Qt::Key_Right:
+        model_.moveRight(shift);
+        break;
+      case Qt::Key_Home:
+        model_.moveHome(shift);
+        break;
+      case Qt::Key_End:
+        model_.moveEnd(shift);
+        break;
+      case Qt::Key_Delete:
+        if (shift) {  // Shift+Delete cuts on this desktop
+          QGuiApplication::clipboard()->setText(QString::fromStdString(model_.cut()));
+        } else {
+          model_.deleteForward();
+        }
+        break;
+      case Qt::Key_Backspace:
+        model_.deleteBackward();
+        break;
+      default: {
+        const QString text = event->text();
+        const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+        if (text.isEmpty() || command || !text.at(0).isPrint()) {
+          event->ignore();
+          return;
+        }
+        typeText(text);
+        event->accept();
+        return;
+      }
+    }
+    showModel();
+  }
+  event->accept();
+}
+
+void MaskEditWidget::inputMethodEvent(QInputMethodEvent* event) {
+  if (!event->commitString().isEmpty()) typeText(event->commitString());
+  event->accept();
+}
+
+void MaskEditWidget::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  const Qt::FocusReason reason = event->reason();
+  // Coming back from another window or a menu is not entering the box.
+  const bool entered = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                       reason != Qt::MenuBarFocusReason;
+  if (entered) {
+    model_.focusGained(afterFailedCheck_);
+    const bool fromKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                              reason == Qt::ShortcutFocusReason;
+    if (autoSelect_ && fromKeyboard && !afterFailedCheck_) model_.selectAll();
+  }
+  afterFailedCheck_ = false;
+  showModel();
+}
+
+int MaskEditWidget::positionAt(const QPoint& point) { return cursorPositionAt(point); }
+
+void MaskEditWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    // Qt gives the focus before the press arrives; the press only places the
+    // highlight.
+    dragAnchor_ = positionAt(event->position().toPoint());
+    model_.setPosition(dragAnchor_);
+    showModel();
+    event->accept();
+    return;
+  }
+  event->accept();
+}
+
+void MaskEditWidget::mouseMoveEvent(QMouseEvent* event) {
+  if ((event->buttons() & Qt::LeftButton) && dragAnchor_ >= 0) {
+    model_.select(dragAnchor_, positionAt(event->position().toPoint()));
+    showModel();
+  }
+  event->accept();
+}
+
+void MaskEditWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    dragAnchor_ = -1;
+    if (model_.hasSelection() && QGuiApplication::clipboard()->supportsSelection()) {
+      QGuiApplication::clipboard()->setText(QString::fromStdString(model_.copy()),
+                                            QClipboard::Selection);
+    }
+  } else if (event->button() == Qt::MiddleButton &&
+             QGuiApplication::clipboard()->supportsSelection()) {
+    model_.setPosition(positionAt(event->position().toPoint()));
+    pasteText(QGuiApplication::clipboard()->text(QClipboard::Selection));
+  }
+  event->accept();
+}
+
+void MaskEditWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    model_.selectAll();
+    showModel();
+  }
+  event->accept();
+}
+
+// Qt's own menu would paste past the rules; this one routes every entry
+// through the model.
+void MaskEditWidget::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  const bool selected = model_.selectionEnd() > model_.selectionStart();
+  const QString clip = QGuiApplication::clipboard()->text();
+  QAction* cut = menu.addAction(tr("Cu&t"));
+  cut->setEnabled(selected);
+  QAction* copy = menu.addAction(tr("&Copy"));
+  copy->setEnabled(selected);
+  QAction* paste = menu.addAction(tr("&Paste"));
+  paste->setEnabled(!clip.isEmpty());
+  QAction* erase = menu.addAction(tr("Delete"));
+  erase->setEnabled(selected);
+  menu.addSeparator();
+  QAction* all = menu.addAction(tr("Select All"));
+  QAction* chosen = menu.exec(event->globalPos());
+  if (chosen == cut) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(model_.cut()));
+  } else if (chosen == copy) {
+    copyToClipboard();
+  } else if (chosen == paste) {
+    model_.paste(clip.toStdString());
+  } else if (chosen == erase) {
+    model_.deleteForward();
+  } else if (chosen == all) {
+    model_.selectAll();
+  }
+  showModel();
+  event->accept();
+}
+
+}  // namespace toolkit
+
+TMaskEdit::TMaskEdit(TForm& form, const toolkit::ControlDefinition& d, double scale)
+    : TControl(
+          form, d.name,
+          new toolkit::MaskEditWidget(toolkit::modelOf(d), d.autoSelect, form.window().client())) {
+  auto* box = static_cast<toolkit::MaskEditWidget*>(widget());
+  toolkit::setUpControlWidget(box, d, scale);
+  box->setFocusPolicy(d.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Base, toolkit::qtColor(d.color.value_or(toolkit::Color::Window)));
+  palette.setColor(QPalette::Text,
+                   toolkit::qtColor(d.parentFont ? toolkit::Color::WindowText : d.font.color));
+  box->setPalette(palette);
+  if (toolkit::middleEastEnabled() && !d.parentBiDiMode &&
+      d.biDiMode == toolkit::BiDiMode::RightToLeft) {
+    box->setLayoutDirection(Qt::RightToLeft);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
+}
+
+toolkit::MaskModel& TMaskEdit::model() const {
+  return static_cast<toolkit::MaskEditWidget*>(widget())->model();
+}
+
+void TMaskEdit::showModel() const { static_cast<toolkit::MaskEditWidget*>(widget())->showModel(); }
+
+std::string TMaskEdit::text() const { return model().text(); }
+
+void TMaskEdit::setText(std::string_view text) {
+  model().setText(text);
+  showModel();
+}
+
+bool TMaskEdit::modified() const { return model().modified(); }

@@ -1,0 +1,22 @@
+// The two texts the application object derives by rule: the error box's text
+// from an exception message, and the application title from the executable's
+// path. Pure functions; showing them is the application object's business.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace toolkit {
+
+// The message with "." appended when its last character's code is greater
+// than that of "." (so a message ending in a letter, a digit, "?" or ":" gets
+// one; one ending in ".", "!", a blank, a quote, "," or "-" does not). UTF-8;
+// the last character is the last code point, so a Cyrillic letter gets one.
+std::string errorBoxText(std::string_view message);
+
+// What follows the last "/" of the path, cut at its first ".", with every
+// character after the first in lower case. A name that begins with "." gives
+// an empty title. The path is UTF-8; undecodable bytes become U+FFFD.
+std::string titleFromExecutablePath(std::string_view path);
+
+}  // namespace toolkit
