@@ -1,0 +1,93 @@
+#include "toolkit/form_definition.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "toolkit/exceptions.h"
+
+namespace {
+
+using toolkit::readFormDefinition;
+
+std::string lessonDefinition() {
+  std::ifstream file(LESSON_DEFINITION);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(FormDefinition, ReadsTheLessonWindow) {
+  const toolkit::FormDefinition form = readFormDefinition(lessonDefinition());
+  EXPECT_EQ(form.className, "TForm1");
+  EXPECT_EQ(form.caption, "Перевод двоичных чисел в шестнадцатеричные.");
+  EXPECT_EQ(form.left, 192);
+  EXPECT_EQ(form.height, 375);
+  EXPECT_EQ(form.font.height, -11);
+  EXPECT_EQ(form.biDiMode, toolkit::BiDiMode::RightToLeft);
+  ASSERT_EQ(form.controls.size(), 16U);
+  EXPECT_EQ(form.controls.front().name, "Label1");
+  const toolkit::ControlDefinition& step2 = form.controls.at(10);
+  EXPECT_EQ(step2.name, "step2");
+  EXPECT_EQ(step2.hint,
+            "Вместо каждой тетрады записываем  соотвествующую шестнадцатеричную цифру.");
+  EXPECT_FALSE(step2.enabled);
+  EXPECT_EQ(step2.onClick, "step2Click");
+  const toolkit::ControlDefinition& end = form.controls.at(14);
+  EXPECT_EQ(end.editMask, ">AAA;1; ");
+  EXPECT_EQ(end.font.name, "Courier New");
+  EXPECT_FALSE(end.parentFont);
+  EXPECT_TRUE(form.controls.at(5).parentFont);  // Label6 uses the window's font
+}
+
+std::string withControl(const std::string& control) {
+  return R"({"class": "TF", "name": "F", "controls": [)" + control + "]}";
+}
+
+// Each broken definition must fail when read, naming where the fault is.
+TEST(FormDefinition, RejectsBrokenDefinitionsNamingTheControlAndProperty) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"{", "form definition: "},
+      {"[]", "form definition: expected an object"},
+      {R"({"class": "TF"})", "form definition.name: missing"},
+      {R"({"class": "TF", "name": "F", "colour": 1})", "F.colour: unknown key"},
+      {R"({"class": "TF", "name": "F", "properties": {"Left": "x"}})",
+       "F.Left: expected an integer"},
+      {R"({"class": "TF", "name": "F", "properties": {"Width": 1.5}})",
+       "F.Width: expected an integer"},
+      {R"({"class": "TF", "name": "F", "properties": {"Height": -3}})",
+       "F.Height: expected a size"},
+      {R"({"class": "TF", "name": "F", "properties": {"Colour": "clRed"}})",
+       "F.Colour: unknown property"},
+      {R"({"class": "TF", "name": "F", "properties": {"Color": "clPink"}})",
+       "F.Color: unknown value \"clPink\""},
+      {R"({"class": "TF", "name": "F", "properties": {"Font": {"Height": 0}}})",
+       "F.Font.Height: expected a height"},
+      {R"({"class": "TF", "name": "F", "properties": {"Font": {"Style": ["fsWide"]}}})",
+       "F.Font.Style: unknown value \"fsWide\""},
+      {withControl(R"({"class": "TEdit", "name": "box"})"), "box.class: unknown class \"TEdit\""},
+      {withControl(R"({"class": "TLabel"})"), "F.controls.name: missing"},
+      {withControl(R"({"class": "TLabel", "name": "1st"})"),
+       "F.controls.name: \"1st\" is not a name"},
+      {withControl(R"({"class": "TLabel", "name": "L", "properties": {"OnClick": "go"}})"),
+       "L.OnClick: unknown property"},
+      {withControl(R"({"class": "TButton", "name": "b", "properties": {"Visible": 1}})"),
+       "b.Visible: expected true or false"},
+      {withControl(R"({"class": "TMaskEdit", "name": "m", "properties": {"TabOrder": -1}})"),
+       "m.TabOrder: expected a tab position"},
+      {withControl(R"({"class": "TLabel", "name": "L"}, {"class": "TButton", "name": "L"})"),
+       "L: a component of this name exists already"},
+  };
+  for (const auto& [json, message] : cases) {
+    try {
+      readFormDefinition(json);
+      ADD_FAILURE() << "accepted: " << json;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.message().rfind(message, 0), 0U) << "got: " << e.message();
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include "toolkit/text_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using toolkit::errorBoxText;
+using toolkit::titleFromExecutablePath;
+
+TEST(ErrorBoxText, AppendsAPeriodOnlyAfterCharactersAboveThePeriod) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"Done.", "Done."},
+      {"Really?", "Really?."},
+      {"Stop!", "Stop!"},
+      {"", ""},
+      {"Ends in a digit 7", "Ends in a digit 7."},
+      {"colon:", "colon:."},
+      {"trailing blank ", "trailing blank "},
+      {"comma,", "comma,"},
+      {"dash-", "dash-"},
+      {"quote\"", "quote\""},
+      {"Ошибка ввода", "Ошибка ввода."},  // a Cyrillic letter is above "."
+      {"Invalid input value.  Use escape key to abandon changes",
+       "Invalid input value.  Use escape key to abandon changes."},
+      {"Resource TForm1 not found", "Resource TForm1 not found."},
+  };
+  for (const auto& [message, shown] : cases) EXPECT_EQ(errorBoxText(message), shown) << message;
+}
+
+TEST(TitleFromExecutablePath, KeepsTheNameUpToItsFirstDotWithTheRestInLowerCase) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"/usr/bin/TETRAD.V2.EXE", "Tetrad"},
+      {"/usr/bin/tetrad.exe", "tetrad"},
+      {"/usr/bin/tetrad", "tetrad"},
+      {"/opt/x/.tetrad", ""},
+      {"tetrad", "tetrad"},
+      {"/home/u/My Lessons/TeTRAD", "Tetrad"},
+      {"/opt/a.b/tetrad", "tetrad"},          // dots in folders do not count
+      {"/opt/x/back\\slash.bin", "back\\slash"},  // "\\" is an ordinary character here
+      {"/opt/x/ТЕТРАДЫ", "Тетрады"},            // Unicode lower case
+      {"/opt/x/", ""},
+  };
+  for (const auto& [path, title] : cases) EXPECT_EQ(titleFromExecutablePath(path), title) << path;
+}
+
+TEST(TitleFromExecutablePath, UsesTheWholePathHoweverLong) {
+  const std::string folder = "/" + std::string(300, 'd');
+  EXPECT_EQ(titleFromExecutablePath(folder + "/LESSON.bin"), "Lesson");
+}
+
+}  // namespace
