@@ -1,0 +1,343 @@
+#include "mask_model.h"
+
+#include <QChar>
+#include <cstddef>
+#include <cstdlib>
+#include <utility>
+
+#include "toolkit/exceptions.h"
+
+namespace toolkit {
+
+namespace {
+
+constexpr char32_t kReplacement = U'\uFFFD';
+constexpr char32_t kLastCodePoint = U'\U0010FFFF';
+
+// Decodes the code point that starts at text[at] and moves `at` past it. An
+// ill-formed sequence gives nothing and is skipped as far as its bytes could
+// still have belonged to a valid one (the "maximal subpart"), so the next
+// call starts at the byte that gave it away.
+std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  if (lead < 0x80) return lead;
+  int more = 0;
+  char32_t code = 0;
+  // The range the first continuation byte must fall in; it is narrower after
+  // some leads, which rules out overlong forms, surrogates and codes past
+  // U+10FFFF without decoding them first.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    more = 1;
+    code = lead & 0x1FU;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    more = 2;
+    code = lead & 0x0FU;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    more = 3;
+    code = lead & 0x07U;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return std::nullopt;
+  }
+  for (; more > 0; --more) {
+    if (at == text.size()) return std::nullopt;
+    const auto next = static_cast<unsigned char>(text[at]);
+    if (next < low || next > high) return std::nullopt;
+    code = (code << 6) | (next & 0x3FU);
+    low = 0x80;
+    high = 0xBF;
+    ++at;
+  }
+  return code;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  const auto byte = [&out](char32_t bits) { out += static_cast<char>(bits); };
+  if (c < 0x80) {
+    byte(c);
+  } else if (c < 0x800) {
+    byte(0xC0 | (c >> 6));
+    byte(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    byte(0xE0 | (c >> 12));
+    byte(0x80 | ((c >> 6) & 0x3F));
+    byte(0x80 | (c & 0x3F));
+  } else {
+    byte(0xF0 | (c >> 18));
+    byte(0x80 | ((c >> 12) & 0x3F));
+    byte(0x80 | ((c >> 6) & 0x3F));
+    byte(0x80 | (c & 0x3F));
+  }
+}
+
+// The text with every ill-formed sequence replaced, for quoting in messages.
+std::string wellFormed(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    appendUtf8(out, nextCodePoint(text, at).value_or(kReplacement));
+  }
+  return out;
+}
+
+bool isDecimalDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+bool isLetter(char32_t c) {
+  const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+  return c <= kLastCodePoint && !surrogate && QChar::isLetter(c);
+}
+
+[[noreturn]] void badMask(std::string_view mask, const std::string& what) {
+  throw Exception(what + " in the mask \"" + wellFormed(mask) + "\"");
+}
+
+}  // namespace
+
+EditMask::EditMask(std::string_view mask) {
+  const std::size_t first = mask.find(';');
+  const std::size_t second = first == std::string_view::npos ? first : mask.find(';', first + 1);
+  if (second == std::string_view::npos) {
+    badMask(mask, "three fields separated by \";\" (positions;1;blank) expected");
+  }
+  const std::string_view pattern = mask.substr(0, first);
+  const std::string_view keep = mask.substr(first + 1, second - first - 1);
+  const std::string_view blank = mask.substr(second + 1);
+
+  bool upperCase = false;
+  for (std::size_t at = 0; at < pattern.size();) {
+    const std::size_t from = at;
+    const std::optional<char32_t> c = nextCodePoint(pattern, at);
+    if (c == U'>') {
+      upperCase = true;
+      continue;
+    }
+    MaskSlot slot{};
+    if (c == U'9') {
+      slot = MaskSlot::OptionalDigit;
+    } else if (c == U'0') {
+      slot = MaskSlot::RequiredDigit;
+    } else if (c == U'A') {
+      slot = MaskSlot::RequiredAlnum;
+    } else {
+      badMask(mask, "\"" + wellFormed(pattern.substr(from, at - from)) +
+                        "\" is not a mask character (9, 0, A or >)");
+    }
+    positions_.push_back({slot, upperCase});
+  }
+  if (positions_.empty()) badMask(mask, "no positions");
+  if (keep != "1") badMask(mask, "the second field must be 1, not \"" + wellFormed(keep) + "\"");
+
+  std::size_t at = 0;
+  const std::optional<char32_t> c = blank.empty() ? std::nullopt : nextCodePoint(blank, at);
+  if (!c || at != blank.size()) {
+    badMask(mask, "the blank must be one character, not \"" + wellFormed(blank) + "\"");
+  }
+  if (isDecimalDigit(*c) || isLetter(*c)) {
+    badMask(mask, "the blank must not be a letter or a digit");
+  }
+  blank_ = *c;
+}
+
+bool EditMask::accepts(int index, char32_t c) const {
+  if (index < 0 || index >= size()) return false;
+  if (position(index).slot == MaskSlot::RequiredAlnum) return isDecimalDigit(c) || isLetter(c);
+  return isDecimalDigit(c);
+}
+
+char32_t EditMask::entered(int index, char32_t c) const {
+  return position(index).upperCase && isLetter(c) ? QChar::toUpper(c) : c;
+}
+
+MaskModel::MaskModel(EditMask mask, std::string_view text)
+    : mask_(std::move(mask)), text_(fitted(text)), saved_(text_) {
+  setCaret(0);
+}
+
+std::string MaskModel::text() const { return encoded(text_, U' '); }
+
+std::string MaskModel::displayText() const { return encoded(text_, mask_.blank()); }
+
+std::string MaskModel::savedText() const { return encoded(saved_, U' '); }
+
+void MaskModel::setText(std::string_view text) {
+  std::u32string written = fitted(text);
+  if (written == text_) return;
+  text_ = std::move(written);
+  saved_ = text_;
+  modified_ = false;
+}
+
+void MaskModel::setPosition(int p) { setCaret(p); }
+
+void MaskModel::select(int anchor, int focus) { setRange(anchor, focus); }
+
+void MaskModel::selectAll() { setRange(0, size()); }
+
+void MaskModel::moveLeft(bool extend) {
+  if (!extend) {
+    setCaret(hasSelection() ? selectionStart() : selectionStart() - 1);
+  } else if (hasSelection()) {
+    setRange(anchor_, focus_ - 1);
+  } else {
+    setRange(selectionEnd(), selectionStart() - 1);
+  }
+}
+
+void MaskModel::moveRight(bool extend) {
+  if (!extend) {
+    setCaret(hasSelection() ? selectionEnd() : selectionStart() + 1);
+  } else if (hasSelection()) {
+    setRange(anchor_, focus_ + 1);
+  } else {
+    setRange(selectionStart(), selectionEnd() + 1);
+  }
+}
+
+void MaskModel::moveHome(bool extend) {
+  if (!extend) {
+    setCaret(0);
+  } else {
+    setRange(hasSelection() ? anchor_ : selectionEnd(), 0);
+  }
+}
+
+void MaskModel::moveEnd(bool extend) {
+  if (!extend) {
+    setCaret(size());
+  } else {
+    setRange(hasSelection() ? anchor_ : selectionStart(), size());
+  }
+}
+
+bool MaskModel::type(char32_t c) {
+  const int start = selectionStart();
+  if (!mask_.accepts(start, c)) return false;
+  blankRange(start, selectionEnd());
+  text_[static_cast<std::size_t>(start)] = mask_.entered(start, c);
+  modified_ = true;
+  setCaret(start + 1);
+  return true;
+}
+
+bool MaskModel::deleteForward() {
+  const int start = selectionStart();
+  const bool changed = blankRange(start, selectionEnd());
+  setCaret(start);
+  if (changed) modified_ = true;
+  return changed;
+}
+
+bool MaskModel::deleteBackward() {
+  if (hasSelection()) return deleteForward();
+  const int start = selectionStart();
+  if (start == 0) return false;
+  const bool changed = blankRange(start - 1, start);
+  setCaret(start - 1);
+  if (changed) modified_ = true;
+  return changed;
+}
+
+void MaskModel::paste(std::string_view text) {
+  const int start = selectionStart();
+  bool changed = hasSelection() && blankRange(start, selectionEnd());
+  int p = start;
+  for (std::size_t at = 0; p < size() && at < text.size(); ++p) {
+    const char32_t c = nextCodePoint(text, at).value_or(kReplacement);
+    const char32_t stored = mask_.accepts(p, c) ? mask_.entered(p, c) : mask_.blank();
+    char32_t& current = text_[static_cast<std::size_t>(p)];
+    if (current != stored) {
+      current = stored;
+      changed = true;
+    }
+  }
+  setCaret(p);
+  if (changed) {
+    modified_ = false;
+    saved_ = text_;
+  }
+}
+
+std::string MaskModel::copy() const {
+  const auto start = static_cast<std::size_t>(selectionStart());
+  const auto length = static_cast<std::size_t>(selectionEnd() - selectionStart());
+  return encoded(std::u32string_view(text_).substr(start, length), U' ');
+}
+
+std::string MaskModel::cut() {
+  std::string copied = copy();
+  deleteForward();
+  return copied;
+}
+
+bool MaskModel::escape() {
+  if (!modified_) return false;
+  text_ = saved_;
+  modified_ = false;
+  return true;
+}
+
+void MaskModel::focusGained(bool afterFailedCheck) {
+  if (!afterFailedCheck) saved_ = text_;
+}
+
+std::optional<int> MaskModel::exitCheck() const {
+  if (!modified_) return std::nullopt;
+  for (int i = 0; i < size(); ++i) {
+    if (mask_.required(i) && text_[static_cast<std::size_t>(i)] == mask_.blank()) return i;
+  }
+  return std::nullopt;
+}
+
+void MaskModel::setCaret(int p) {
+  p = std::clamp(p, 0, size());
+  anchor_ = p;
+  focus_ = std::min(p + 1, size());
+}
+
+void MaskModel::setRange(int anchor, int focus) {
+  anchor = std::clamp(anchor, 0, size());
+  focus = std::clamp(focus, 0, size());
+  if (std::abs(focus - anchor) <= 1) {
+    setCaret(std::min(anchor, focus));
+  } else {
+    anchor_ = anchor;
+    focus_ = focus;
+  }
+}
+
+bool MaskModel::blankRange(int start, int end) {
+  bool changed = false;
+  for (int i = start; i < end; ++i) {
+    char32_t& c = text_[static_cast<std::size_t>(i)];
+    if (c != mask_.blank()) {
+      c = mask_.blank();
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+std::u32string MaskModel::fitted(std::string_view text) const {
+  const auto length = static_cast<std::size_t>(size());
+  std::u32string result;
+  result.reserve(length);
+  for (std::size_t at = 0; result.size() < length && at < text.size();) {
+    const char32_t c = nextCodePoint(text, at).value_or(kReplacement);
+    result += c == U' ' ? mask_.blank() : c;
+  }
+  result.resize(length, mask_.blank());
+  return result;
+}
+
+std::string MaskModel::encoded(std::u32string_view text, char32_t blankAs) const {
+  std::string out;
+  out.reserve(text.size());
+  for (const char32_t c : text) appendUtf8(out, c == mask_.blank() ? blankAs : c);
+  return out;
+}
+
+}  // namespace toolkit
