@@ -206,7 +206,13 @@ void TooltipController::attach(QWidget* widget, QString text) {
 
 void TooltipController::dismiss() {
   wait_.stop();
-  if (QToolTip::isVisible()) QToolTip::hideText();
+  if (!QToolTip::isVisible()) return;
+  // hideText() fades the tip out after a delay; a click or a key removes it
+  // at once, so the tip window itself is hidden.
+  QToolTip::hideText();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == QLatin1String("qtooltip_label")) w->hide();
+  }
 }
 
 void TooltipController::restartWait(QWidget* widget, int ms) {

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QToolTip>
+#include <stdexcept>
+
+#include "toolkit/application.h"
+#include "widget_support.h"
+
+namespace {
+
+using testsupport::BoxCloser;
+using testsupport::leftClick;
+
+class TProbeForm final : public TForm {
+ public:
+  explicit TProbeForm(TComponent* owner)
+      : TForm(owner, "TProbeForm",
+              {{"boomClick",
+                [this](TObject*) {
+                  ++steps;
+                  throw Exception("Boom");
+                  // Never reached: the handler does not resume.
+                }},
+               {"quietClick", [](TObject*) { throw EAbort("quiet"); }},
+               {"alienClick", [](TObject*) { throw std::runtime_error("not ours"); }},
+               {"countClick", [this](TObject*) { ++clicks; }},
+               {"selfOffClick",
+                [this](TObject* sender) { static_cast<TControl*>(sender)->setEnabled(false); }}}),
+        boom(findControl<TButton>("boom")),
+        quiet(findControl<TButton>("quiet")),
+        alien(findControl<TButton>("alien")),
+        hinted(findControl<TButton>("hinted")),
+        unhinted(findControl<TButton>("unhinted")),
+        selfOff(findControl<TButton>("selfOff")) {}
+
+  TButton* const boom;
+  TButton* const quiet;
+  TButton* const alien;
+  TButton* const hinted;
+  TButton* const unhinted;
+  TButton* const selfOff;
+  int clicks = 0;
+  int steps = 0;
+};
+
+class TMissingForm final : public TForm {
+ public:
+  explicit TMissingForm(TComponent* owner) : TForm(owner, "TMissingForm", {}) {}
+};
+
+class TUnboundForm final : public TForm {
+ public:
+  explicit TUnboundForm(TComponent* owner) : TForm(owner, "TProbeForm", {}) {}
+};
+
+class ProbeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Application->createForm(form);
+    ASSERT_TRUE(testsupport::showActive(*form));
+  }
+  void TearDown() override { delete form; }
+
+  TProbeForm* form = nullptr;
+};
+
+TEST_F(ProbeTest, AnExceptionFromAClickIsShownAndTheProgramGoesOn) {
+  BoxCloser closer;
+  leftClick(*form->boom);
+  ASSERT_EQ(closer.boxes.size(), 1U);
+  EXPECT_EQ(closer.boxes[0].text, "Boom.");
+  EXPECT_EQ(closer.boxes[0].caption, Application->title());
+  EXPECT_EQ(closer.boxes[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(form->steps, 1);
+
+  // The window takes input again and is active after OK.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->window().isActiveWindow(); }, 1000));
+  leftClick(*form->hinted);
+  EXPECT_EQ(form->clicks, 1);
+}
+
+TEST_F(ProbeTest, AnAbortIsDroppedSilentlyAndAForeignObjectGetsTheGenericBox) {
+  BoxCloser closer;
+  leftClick(*form->quiet);
+  QTest::qWait(30);
+  EXPECT_TRUE(closer.boxes.empty());
+
+  leftClick(*form->alien);
+  ASSERT_EQ(closer.boxes.size(), 1U);
+  EXPECT_EQ(closer.boxes[0].caption, "Application Error");
+  EXPECT_EQ(closer.boxes[0].text, "not ours");
+}
+
+TEST_F(ProbeTest, WhileTheErrorBoxIsUpTheWindowTakesNoInput) {
+  int clicksWhileUp = -1;
+  QTimer::singleShot(20, [&] {
+    leftClick(*form->hinted);
+    clicksWhileUp = form->clicks;
+    if (auto* box = QApplication::activeModalWidget()) static_cast<QMessageBox*>(box)->accept();
+  });
+  leftClick(*form->boom);
+  EXPECT_EQ(clicksWhileUp, 0);
+  EXPECT_EQ(form->clicks, 0);
+}
+
+TEST_F(ProbeTest, SpaceAndEnterClickTheFocusedButton) {
+  form->hinted->widget()->setFocus(Qt::TabFocusReason);
+  testsupport::key(*form, Qt::Key_Space);
+  testsupport::key(*form, Qt::Key_Return);
+  testsupport::key(*form, Qt::Key_Enter);
+  EXPECT_EQ(form->clicks, 3);
+}
+
+TEST_F(ProbeTest, DisablingOrHidingTheFocusedControlLeavesTheFocusWithTheWindow) {
+  leftClick(*form->selfOff);
+  EXPECT_FALSE(form->selfOff->enabled());
+  EXPECT_EQ(testsupport::focusWidget(), &form->window());
+
+  form->hinted->widget()->setFocus(Qt::TabFocusReason);
+  form->hinted->setVisible(false);
+  EXPECT_EQ(testsupport::focusWidget(), &form->window());
+
+  // Tab then goes on from the start of the tab order.
+  testsupport::key(*form, Qt::Key_Tab);
+  EXPECT_EQ(testsupport::focusWidget(), form->boom->widget());
+}
+
+TEST_F(ProbeTest, TabFollowsTabOrderAndSkipsDisabledButtons) {
+  form->quiet->setEnabled(false);
+  form->boom->widget()->setFocus(Qt::TabFocusReason);
+  testsupport::key(*form, Qt::Key_Tab);
+  EXPECT_EQ(testsupport::focusWidget(), form->alien->widget());
+  testsupport::key(*form, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(testsupport::focusWidget(), form->boom->widget());
+}
+
+class TooltipTest : public ProbeTest {
+ protected:
+  // Rests the pointer on the control, as the platform reports it.
+  void pointAt(const TControl& control) {
+    QWidget* w = control.widget();
+    const QPoint local = w->rect().center();
+    QCursor::setPos(w->mapToGlobal(local));
+    QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), local));
+  }
+  void pointAway() {
+    QCursor::setPos(form->window().mapToGlobal(QPoint(390, 290)));
+    QTest::mouseMove(form->window().windowHandle(), QPoint(390, 290));
+  }
+  static bool tipShown(const char* text) {
+    return QToolTip::isVisible() && QToolTip::text() == QString::fromUtf8(text);
+  }
+};
+
+TEST_F(TooltipTest, ShowsTheHintUpToItsBarAfterTheWaitAndHidesItAfterTheDisplayTime) {
+  pointAway();
+  pointAt(*form->hinted);
+  QTest::qWait(300);
+  EXPECT_FALSE(QToolTip::isVisible()) << "shown before the wait";
+  EXPECT_TRUE(QTest::qWaitFor([] { return tipShown("Short tip"); }, 600));
+  QTest::qWait(2000);
+  EXPECT_TRUE(tipShown("Short tip")) << "hidden before the display time";
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1500));
+  // Not again while the pointer stays, however it moves on the button.
+  pointAt(*form->hinted);
+  QTest::qWait(800);
+  EXPECT_FALSE(QToolTip::isVisible());
+  // Leaving and coming back brings it again.
+  pointAway();
+  pointAt(*form->hinted);
+  EXPECT_TRUE(QTest::qWaitFor([] { return tipShown("Short tip"); }, 1000));
+}
+
+TEST_F(TooltipTest, AKeyOrAClickRemovesItAtOnce) {
+  pointAway();
+  pointAt(*form->hinted);
+  ASSERT_TRUE(QTest::qWaitFor([] { return tipShown("Short tip"); }, 1000));
+  testsupport::key(*form, Qt::Key_Shift);
+  EXPECT_FALSE(QToolTip::isVisible());
+}
+
+TEST_F(TooltipTest, NoneForADisabledButtonOrOneWithoutShowHint) {
+  pointAway();
+  pointAt(*form->unhinted);
+  QTest::qWait(800);
+  EXPECT_FALSE(QToolTip::isVisible());
+
+  form->hinted->setEnabled(false);
+  pointAway();
+  pointAt(*form->hinted);
+  QTest::qWait(800);
+  EXPECT_FALSE(QToolTip::isVisible());
+
+  form->hinted->setEnabled(true);
+  pointAway();
+  pointAt(*form->hinted);
+  EXPECT_TRUE(QTest::qWaitFor([] { return tipShown("Short tip"); }, 1000));
+}
+
+TEST(FormCreation, AMissingDefinitionThrowsAndLeavesTheReferenceNull) {
+  TMissingForm* missing = nullptr;
+  try {
+    Application->createForm(missing);
+    FAIL() << "created";
+  } catch (const EResNotFound& e) {
+    EXPECT_EQ(e.message(), "Resource TMissingForm not found");
+  }
+  EXPECT_EQ(missing, nullptr);
+}
+
+TEST(FormCreation, AnUnknownHandlerNameFailsWhenTheFormIsCreated) {
+  TUnboundForm* unbound = nullptr;
+  try {
+    Application->createForm(unbound);
+    FAIL() << "created";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.message(), "boom.OnClick: the form has no handler named \"boomClick\"");
+  }
+  EXPECT_EQ(unbound, nullptr);
+  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
+              std::none_of(QApplication::topLevelWidgets().begin(),
+                           QApplication::topLevelWidgets().end(),
+                           [](QWidget* w) { return w->isVisible(); }));
+}
+
+}  // namespace

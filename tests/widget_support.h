@@ -1,0 +1,81 @@
+// Helpers for driving real widgets with real input events in tests.
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "toolkit/forms.h"
+#include "toolkit/testing.h"
+#include "toolkit/widgets.h"
+
+namespace testsupport {
+
+struct ShownBox {
+  std::string caption;
+  std::string text;
+  QMessageBox::Icon icon;
+};
+
+// Answers every modal box that comes up with OK, keeping what it showed.
+class BoxCloser {
+ public:
+  BoxCloser() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString(), box->icon()});
+      box->accept();
+    });
+    timer_.start();
+  }
+
+  std::vector<ShownBox> boxes;
+
+ private:
+  QTimer timer_;
+};
+
+inline QWidget* windowOf(const TForm& form) { return &form.window(); }
+
+// Shows the form's window and waits until it is active.
+inline bool showActive(TForm& form) {
+  QWidget* window = windowOf(form);
+  window->show();
+  window->activateWindow();
+  return QTest::qWaitForWindowActive(window);
+}
+
+// A press and release of the left button on the control, delivered through
+// the window as the platform would, so that focus rules apply.
+inline void leftClick(const TControl& control) {
+  QWidget* w = control.widget();
+  QWidget* window = w->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    w->mapTo(window, w->rect().center()));
+}
+
+// Keys go to whatever has the focus, through the window.
+inline void key(const TForm& form, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QTest::keyClick(windowOf(form)->windowHandle(), k, mods);
+}
+
+// Types through the window into the focused control, one key at a time.
+inline void typeText(const TForm& form, const char* text) {
+  QWindow* window = windowOf(form)->windowHandle();
+  for (const QChar c : QString::fromUtf8(text)) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(window, static_cast<char>(c.unicode()));
+    } else {
+      QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+}
+
+inline QWidget* focusWidget() { return QApplication::focusWidget(); }
+
+}  // namespace testsupport
