@@ -39,9 +39,9 @@ TEST(TitleFromExecutablePath, KeepsTheNameUpToItsFirstDotWithTheRestInLowerCase)
       {"/opt/x/.tetrad", ""},
       {"tetrad", "tetrad"},
       {"/home/u/My Lessons/TeTRAD", "Tetrad"},
-      {"/opt/a.b/tetrad", "tetrad"},          // dots in folders do not count
+      {"/opt/a.b/tetrad", "tetrad"},              // dots in folders do not count
       {"/opt/x/back\\slash.bin", "back\\slash"},  // "\\" is an ordinary character here
-      {"/opt/x/ТЕТРАДЫ", "Тетрады"},            // Unicode lower case
+      {"/opt/x/ТЕТРАДЫ", "Тетрады"},              // Unicode lower case
       {"/opt/x/", ""},
   };
   for (const auto& [path, title] : cases) EXPECT_EQ(titleFromExecutablePath(path), title) << path;

@@ -350,7 +350,13 @@ TForm::TForm(TComponent* owner, std::string_view className, const Handlers& hand
       toolkit::readFormDefinition(toolkit::formDefinitionText(className));
   const double scale = toolkit::creationScale(definition);
   window_ = std::make_unique<toolkit::FormWindow>(*this, definition, scale);
-  buildControls(definition, handlers, scale);
+  try {
+    buildControls(definition, handlers, scale);
+  } catch (...) {
+    // The controls built so far go before their window; nothing is shown.
+    destroyComponents();
+    throw;
+  }
 }
 
 TForm::~TForm() {
