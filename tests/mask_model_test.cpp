@@ -313,6 +313,8 @@ const std::vector<EditCase> kPasting{
         {typed(U'0'), selected(2, 6), pasted("0a"), escaped(false)}, {"010   111111", false, 4, 5}),
     row("UnchangedTextKeepsFlag", kTetrad, "1111", {typed(U'1'), at(0), pasted("11")},
         {"1111", true, 2, 3}),
+    row("SameTextOverSelectionKeepsFlag", kTetrad, "1111",
+        {typed(U'1'), kSelectAll, pasted("1111")}, {"1111", true, 4, 4}),
     row("EmptyOverSelectionBlanksIt", kTetrad, "1111", {kSelectAll, pasted("")},
         {"    ", false, 0, 1}),
     row("UpperCases", kCode, "", {pasted("ж1-")}, {"Ж1 ", false, 3, 3}),

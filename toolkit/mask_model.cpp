@@ -242,20 +242,18 @@ bool MaskModel::deleteBackward() {
 }
 
 void MaskModel::paste(std::string_view text) {
+  // Only the net change counts: blanking a selection and pasting the same
+  // characters back is no change.
+  const std::u32string before = text_;
   const int start = selectionStart();
-  bool changed = hasSelection() && blankRange(start, selectionEnd());
+  if (hasSelection()) blankRange(start, selectionEnd());
   int p = start;
   for (std::size_t at = 0; p < size() && at < text.size(); ++p) {
     const char32_t c = nextCodePoint(text, at).value_or(kReplacement);
-    const char32_t stored = mask_.accepts(p, c) ? mask_.entered(p, c) : mask_.blank();
-    char32_t& current = text_[static_cast<std::size_t>(p)];
-    if (current != stored) {
-      current = stored;
-      changed = true;
-    }
+    text_[static_cast<std::size_t>(p)] = mask_.accepts(p, c) ? mask_.entered(p, c) : mask_.blank();
   }
   setCaret(p);
-  if (changed) {
+  if (text_ != before) {
     modified_ = false;
     saved_ = text_;
   }
