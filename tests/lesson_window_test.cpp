@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <string>
+#include <vector>
+
+#include "lesson_window/form1.h"
+#include "toolkit/application.h"
+#include "widget_support.h"
+
+namespace {
+
+using testsupport::BoxCloser;
+using testsupport::key;
+using testsupport::leftClick;
+using testsupport::typeText;
+
+QLineEdit* lineEdit(const TMaskEdit* box) { return static_cast<QLineEdit*>(box->widget()); }
+
+class Lesson : public testing::Test {
+ protected:
+  void SetUp() override {
+    Application->createForm(Form1);
+    f = Form1;
+    ASSERT_TRUE(testsupport::showActive(*f));
+  }
+  void TearDown() override {
+    delete Form1;
+    Form1 = nullptr;
+  }
+
+  // Which of the three lesson states the controls show, or "mixed".
+  std::string state() const {
+    const auto shows = [](const std::vector<TControl*>& cs, bool visible) {
+      return std::all_of(cs.begin(), cs.end(),
+                         [&](TControl* c) { return c->visible() == visible; });
+    };
+    const std::vector<TControl*> split{f->Label3, f->Label4, f->Label6,
+                                       f->tetr0,  f->tetr1,  f->tetr2};
+    const std::vector<TControl*> result{f->Label5, f->Label7, f->Label8, f->end, f->renew};
+    if (!f->Label1->visible() || !f->Label2->visible() || !f->inDigit->visible() ||
+        !f->step1->visible() || !f->step2->visible()) {
+      return "mixed";
+    }
+    if (f->step1->enabled() && !f->step2->enabled() && shows(split, false) &&
+        shows(result, false)) {
+      return "Entry";
+    }
+    if (!f->step1->enabled() && f->step2->enabled() && shows(split, true) && shows(result, false)) {
+      return "Split";
+    }
+    if (!f->step1->enabled() && !f->step2->enabled() && shows(split, true) && shows(result, true) &&
+        f->renew->enabled()) {
+      return "Converted";
+    }
+    return "mixed";
+  }
+
+  std::vector<std::string> tetrads() const {
+    return {f->tetr2->text(), f->tetr1->text(), f->tetr0->text()};
+  }
+
+  bool noControlHasFocus() const { return testsupport::focusWidget() == &f->window(); }
+
+  TForm1* f = nullptr;
+};
+
+struct Placement {
+  const char* name;
+  int left, top, width, height;  // width -1: sized to the caption
+  bool visible;
+  const char* text;
+};
+
+TEST_F(Lesson, EveryControlStartsWhereAndAsTheDefinitionSays) {
+  EXPECT_EQ(f->caption(), "Перевод двоичных чисел в шестнадцатеричные.");
+  // The outer size and position, frame included.
+  EXPECT_EQ(f->window().frameGeometry(), QRect(192, 107, 544, 375));
+  const std::string rule(55, '_');
+  const std::vector<Placement> table{
+      {"Label1", 8, 24, -1, -1, true, "Исходное двоичное число:"},
+      {"Label2", 16, 320, -1, -1, true, nullptr},
+      {"Label3", 8, 123, -1, -1, false, "на тетрады:"},
+      {"Label4", 8, 104, -1, -1, false, "Разбиваем двоичное число"},
+      {"Label5", 8, 200, -1, -1, false, "Заменив терады шестнадцатеричными"},
+      {"Label6", 8, 80, -1, -1, false, rule.c_str()},
+      {"Label7", 8, 179, -1, -1, false, rule.c_str()},
+      {"Label8", 8, 224, -1, -1, false, "цифрами, получаем результат:"},
+      {"inDigit", 77, 48, 139, 29, true, "111111111111"},
+      {"step1", 368, 64, 121, 25, true, "Шаг №1"},
+      {"step2", 368, 112, 121, 25, true, "Шаг №2"},
+      {"tetr2", 56, 152, 50, 29, false, "    "},
+      {"tetr1", 128, 152, 50, 29, false, "    "},
+      {"tetr0", 200, 152, 51, 29, false, "    "},
+      {"end", 135, 256, 41, 29, false, "FFF"},
+      {"renew", 368, 160, 121, 25, false, "Заново"},
+  };
+  for (const Placement& p : table) {
+    SCOPED_TRACE(p.name);
+    const auto* control = dynamic_cast<TControl*>(f->findComponent(p.name));
+    ASSERT_NE(control, nullptr);
+    const QRect g = control->widget()->geometry();
+    EXPECT_EQ(g.topLeft(), QPoint(p.left, p.top));
+    if (p.width >= 0) {
+      EXPECT_EQ(g.size(), QSize(p.width, p.height));
+    }
+    EXPECT_EQ(control->visible(), p.visible);
+    if (!p.text) continue;
+    std::string shown;
+    if (auto* label = dynamic_cast<const TLabel*>(control)) shown = label->caption();
+    if (auto* button = dynamic_cast<const TButton*>(control)) shown = button->caption();
+    if (auto* box = dynamic_cast<const TMaskEdit*>(control)) shown = box->text();
+    EXPECT_EQ(shown, p.text);
+  }
+  EXPECT_TRUE(f->step1->enabled());
+  EXPECT_FALSE(f->step2->enabled());
+  EXPECT_EQ(state(), "Entry");
+}
+
+TEST_F(Lesson, NothingIsCutOffOrOverlapsWithTheProjectFonts) {
+  // The widest texts each box can hold must fit inside its frame.
+  const std::vector<std::pair<TMaskEdit*, const char*>> widest{
+      {f->inDigit, "000000000000"}, {f->tetr2, "0000"}, {f->tetr0, "0000"}, {f->end, "WWW"}};
+  for (const auto& [box, text] : widest) {
+    QLineEdit* edit = lineEdit(box);
+    const int room = edit->contentsRect().width() - 4;  // Qt keeps 2 pixels each side
+    EXPECT_LE(QFontMetrics(edit->font()).horizontalAdvance(QString::fromUtf8(text)), room)
+        << box->name();
+  }
+  const int buttons = f->step1->widget()->geometry().left();
+  for (TLabel* label : {f->Label1, f->Label4, f->Label5, f->Label8}) {
+    EXPECT_LT(label->widget()->geometry().right(), buttons) << label->name();
+  }
+  EXPECT_LT(f->Label2->widget()->geometry().right(), 544);
+}
+
+TEST_F(Lesson, TheNumberBoxStartsFocusedWithItsWholeTextSelected) {
+  EXPECT_EQ(testsupport::focusWidget(), f->inDigit->widget());
+  EXPECT_EQ(lineEdit(f->inDigit)->selectedText(), "111111111111");
+  typeText(*f, "1");
+  EXPECT_EQ(f->inDigit->text(), "1           ");
+}
+
+TEST_F(Lesson, TheNumberBoxRefusesAllButDigitsWithABeep) {
+  key(*f, Qt::Key_Home);
+  const int beeps = toolkit::testing::beepCount();
+  typeText(*f, "x- ж");
+  EXPECT_EQ(toolkit::testing::beepCount(), beeps + 4);
+  EXPECT_EQ(f->inDigit->text(), "111111111111");
+  EXPECT_FALSE(f->inDigit->modified());
+  typeText(*f, "7");
+  EXPECT_EQ(f->inDigit->text(), "711111111111");
+}
+
+TEST_F(Lesson, ABlankedPositionReadsAsASpaceAndLeavingIsAllowed) {
+  key(*f, Qt::Key_Home);
+  for (int i = 0; i < 4; ++i) key(*f, Qt::Key_Right);
+  key(*f, Qt::Key_Delete);
+  EXPECT_EQ(f->inDigit->text(), "1111 1111111");
+  BoxCloser closer;
+  key(*f, Qt::Key_Tab);
+  EXPECT_EQ(testsupport::focusWidget(), f->step1->widget());
+  EXPECT_TRUE(closer.boxes.empty());
+}
+
+TEST_F(Lesson, TheDefaultNumberGivesFFF) {
+  leftClick(*f->step1);
+  EXPECT_EQ(state(), "Split");
+  EXPECT_EQ(tetrads(), (std::vector<std::string>{"1111", "1111", "1111"}));
+  EXPECT_TRUE(noControlHasFocus());
+  leftClick(*f->step2);
+  EXPECT_EQ(state(), "Converted");
+  EXPECT_EQ(f->end->text(), "FFF");
+  EXPECT_TRUE(noControlHasFocus());
+}
+
+TEST_F(Lesson, ATypedNumberIsSplitHighTetradLeftAndConverted) {
+  typeText(*f, "101011110000");
+  leftClick(*f->step1);
+  EXPECT_EQ(tetrads(), (std::vector<std::string>{"1010", "1111", "0000"}));
+  leftClick(*f->step2);
+  EXPECT_EQ(f->end->text(), "AF0");
+}
+
+TEST_F(Lesson, StepTwoReadsTheTetradBoxesAsTheLearnerLeftThem) {
+  leftClick(*f->step1);
+  leftClick(*f->tetr0);
+  key(*f, Qt::Key_Home);
+  typeText(*f, "0000");
+  leftClick(*f->step2);
+  EXPECT_EQ(f->end->text(), "FF0");
+}
+
+TEST_F(Lesson, TheNumberChangedAfterStepOneChangesNothingAndRenewRestoresIt) {
+  leftClick(*f->step1);
+  leftClick(*f->inDigit);
+  key(*f, Qt::Key_Home);
+  typeText(*f, "000");
+  leftClick(*f->step2);
+  EXPECT_EQ(f->end->text(), "FFF");
+  EXPECT_EQ(tetrads(), (std::vector<std::string>{"1111", "1111", "1111"}));
+  leftClick(*f->renew);
+  EXPECT_EQ(state(), "Entry");
+  EXPECT_EQ(f->inDigit->text(), "111111111111");
+  EXPECT_TRUE(noControlHasFocus());
+  // The next lesson rewrites the boxes from the number.
+  leftClick(*f->inDigit);
+  key(*f, Qt::Key_Home);
+  typeText(*f, "0001");
+  leftClick(*f->step1);
+  EXPECT_EQ(tetrads(), (std::vector<std::string>{"0001", "1111", "1111"}));
+  leftClick(*f->step2);
+  EXPECT_EQ(f->end->text(), "1FF");
+}
+
+TEST_F(Lesson, BlanksAndDigitsAboveOneGiveAQuestionMarkInTheirPositionOnly) {
+  struct Case {
+    const char* typed;
+    std::vector<std::string> tetrads;
+    const char* result;
+  };
+  const std::vector<Case> cases{
+      {"1", {"1   ", "    ", "    "}, "???"},
+      {"200000010001", {"2000", "0001", "0001"}, "?11"},
+      {"000000190009", {"0000", "0019", "0009"}, "0B9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    leftClick(*f->inDigit);
+    key(*f, Qt::Key_A, Qt::ControlModifier);
+    typeText(*f, c.typed);
+    leftClick(*f->step1);
+    EXPECT_EQ(tetrads(), c.tetrads);
+    leftClick(*f->step2);
+    EXPECT_EQ(f->end->text(), c.result);
+    leftClick(*f->renew);
+  }
+}
+
+TEST_F(Lesson, AfterStepTwoOnlyRenewLeadsOn) {
+  leftClick(*f->step1);
+  leftClick(*f->step2);
+  leftClick(*f->step1);
+  leftClick(*f->step2);
+  EXPECT_EQ(state(), "Converted");
+  EXPECT_FALSE(f->step1->enabled());
+  EXPECT_FALSE(f->step2->enabled());
+  EXPECT_TRUE(f->renew->enabled());
+}
+
+TEST_F(Lesson, TheWholeLessonRunsFromTheKeyboard) {
+  key(*f, Qt::Key_Tab);  // inDigit -> step1
+  key(*f, Qt::Key_Space);
+  EXPECT_EQ(state(), "Split");
+  EXPECT_TRUE(noControlHasFocus());
+  key(*f, Qt::Key_Tab);  // the window -> inDigit
+  key(*f, Qt::Key_Tab);  // step1 is disabled -> step2
+  EXPECT_EQ(testsupport::focusWidget(), f->step2->widget());
+  key(*f, Qt::Key_Return);
+  EXPECT_EQ(state(), "Converted");
+  EXPECT_EQ(f->end->text(), "FFF");
+  for (int i = 0; i < 6; ++i) key(*f, Qt::Key_Tab);  // inDigit, tetr2, tetr1, tetr0, end, renew
+  EXPECT_EQ(testsupport::focusWidget(), f->renew->widget());
+  key(*f, Qt::Key_Space);
+  EXPECT_EQ(state(), "Entry");
+}
+
+TEST_F(Lesson, LeavingAnEditedTetradWithABlankFailsUntilEscape) {
+  leftClick(*f->step1);
+  for (int i = 0; i < 4; ++i) key(*f, Qt::Key_Tab);  // inDigit, step2, tetr2, tetr1
+  ASSERT_EQ(testsupport::focusWidget(), f->tetr1->widget());
+  EXPECT_EQ(lineEdit(f->tetr1)->selectedText(), "1111");
+  typeText(*f, "0");
+  EXPECT_EQ(f->tetr1->text(), "0   ");
+
+  const int beeps = toolkit::testing::beepCount();
+  BoxCloser closer;
+  leftClick(*f->step2);
+  ASSERT_EQ(closer.boxes.size(), 1U);
+  EXPECT_EQ(closer.boxes[0].text, "Invalid input value.  Use escape key to abandon changes.");
+  EXPECT_EQ(toolkit::testing::beepCount(), beeps + 1);
+  EXPECT_EQ(state(), "Split") << "step 2 ran";
+  f->window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f->window()));
+  EXPECT_EQ(testsupport::focusWidget(), f->tetr1->widget());
+  EXPECT_EQ(lineEdit(f->tetr1)->selectionStart(), 1);
+  EXPECT_EQ(lineEdit(f->tetr1)->selectedText(), " ");
+
+  // Tab fails the same way; the text and the flag stay.
+  key(*f, Qt::Key_Tab);
+  EXPECT_EQ(closer.boxes.size(), 2U);
+  f->window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f->window()));
+  EXPECT_EQ(testsupport::focusWidget(), f->tetr1->widget());
+  EXPECT_EQ(f->tetr1->text(), "0   ");
+
+  key(*f, Qt::Key_Escape);
+  EXPECT_EQ(f->tetr1->text(), "1111");
+  leftClick(*f->step2);
+  EXPECT_EQ(closer.boxes.size(), 2U);
+  EXPECT_EQ(state(), "Converted");
+}
+
+TEST_F(Lesson, EnterRunsTheExitCheckInPlace) {
+  leftClick(*f->step1);
+  leftClick(*f->tetr2);
+  key(*f, Qt::Key_Delete);
+  BoxCloser closer;
+  key(*f, Qt::Key_Return);
+  ASSERT_EQ(closer.boxes.size(), 1U);
+  // A box the program filled and the learner did not touch leaves freely.
+  f->window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f->window()));
+  key(*f, Qt::Key_Escape);
+  leftClick(*f->tetr0);
+  EXPECT_EQ(testsupport::focusWidget(), f->tetr0->widget());
+  EXPECT_EQ(closer.boxes.size(), 1U);
+}
+
+TEST_F(Lesson, TheResultBoxUpperCasesTypedLettersButNotWrittenText) {
+  leftClick(*f->step1);
+  leftClick(*f->step2);
+  f->end->setText("abc");
+  EXPECT_EQ(f->end->text(), "abc");
+  leftClick(*f->end);
+  key(*f, Qt::Key_Home);
+  typeText(*f, "aж");
+  EXPECT_EQ(f->end->text(), "AЖc");
+}
+
+TEST_F(Lesson, PasteEntersTheClipboardPositionByPosition) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("10x1\n0"));
+  key(*f, Qt::Key_Home);
+  key(*f, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(f->inDigit->text(), "10 1 0111111");
+  EXPECT_FALSE(f->inDigit->modified());
+  // The context menu and undo never bypass the rules.
+  key(*f, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(f->inDigit->text(), "10 1 0111111");
+}
+
+TEST_F(Lesson, TheTextReadByAssistiveTechnologyIsTheWholeText) {
+  key(*f, Qt::Key_Home);
+  key(*f, Qt::Key_Delete);
+  EXPECT_EQ(lineEdit(f->inDigit)->text(), " 11111111111");
+  EXPECT_EQ(f->step1->widget()->accessibleDescription(), "Разбиваем двоичное число на тетрады.");
+}
+
+TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheDesktopAsksForIt) {
+  for (const bool middleEast : {false, true}) {
+    SCOPED_TRACE(middleEast);
+    toolkit::testing::setMiddleEastEnabled(middleEast);
+    Application->createForm(Form1);
+    const Qt::LayoutDirection expected = middleEast ? Qt::RightToLeft : Qt::LeftToRight;
+    EXPECT_EQ(Form1->window().layoutDirection(), expected);
+    EXPECT_EQ(Form1->inDigit->widget()->layoutDirection(), expected);
+    EXPECT_EQ(Form1->step1->widget()->geometry().topLeft(), QPoint(368, 64));
+    EXPECT_EQ(Form1->inDigit->text(), "111111111111");
+    delete Form1;
+    Form1 = nullptr;
+  }
+  toolkit::testing::setMiddleEastEnabled(false);
+}
+
+}  // namespace
