@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "LeadingOneThenBlanks", "1   00001111", {"1   ", "0000", "1111"}, "?0F"},
                     LessonCase{"AllBlanks", "            ", {"    ", "    ", "    "}, "???"},
                     LessonCase{"LowTetradNines", "000000009999", {"0000", "0000", "9999"}, "00?"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct ValueCase {
   const char* name;
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Value,
                                          // A short text weighs its missing places as blanks.
                                          ValueCase{"ShortText", "111", 14 - 16, std::nullopt},
                                          ValueCase{"EmptyText", "", -240, std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(HexDigit, CoversExactlyZeroToFifteenInUpperCase) {
   const std::string digits = "0123456789ABCDEF";

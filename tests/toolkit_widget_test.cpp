@@ -198,6 +198,42 @@ TEST_F(TooltipTest, NoneForADisabledButtonOrOneWithoutShowHint) {
   EXPECT_TRUE(QTest::qWaitFor([] { return tipShown("Short tip"); }, 1000));
 }
 
+// Runs the application with the probe as its main form until `then` has
+// looked at the shown window and closed it.
+class RunTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    toolkit::testing::setStartupShowCommand(toolkit::ShowCommand::AsDefined);
+    delete form;
+  }
+  Qt::WindowStates runAndClose() {
+    Application->createForm(form);
+    EXPECT_EQ(Application->mainForm(), form);
+    Qt::WindowStates shown;
+    QTimer::singleShot(50, [&] {
+      shown = form->window().windowState();
+      form->close();  // the main form's close ends the loop
+    });
+    Application->run();
+    return shown;
+  }
+  TProbeForm* form = nullptr;
+};
+
+TEST_F(RunTest, TheStartupShowCommandDecidesTheFirstShow) {
+  EXPECT_EQ(runAndClose(), Qt::WindowNoState);
+}
+
+TEST_F(RunTest, MaximisedWhenTheLauncherAsksForIt) {
+  toolkit::testing::setStartupShowCommand(toolkit::ShowCommand::Maximized);
+  EXPECT_TRUE(runAndClose() & Qt::WindowMaximized);
+}
+
+TEST_F(RunTest, MinimisedWhenTheLauncherAsksForIt) {
+  toolkit::testing::setStartupShowCommand(toolkit::ShowCommand::Minimized);
+  EXPECT_TRUE(runAndClose() & Qt::WindowMinimized);
+}
+
 TEST(FormCreation, AMissingDefinitionThrowsAndLeavesTheReferenceNull) {
   TMissingForm* missing = nullptr;
   try {

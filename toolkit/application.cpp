@@ -308,6 +308,10 @@ void TApplication::adoptForm(TForm& form) {
   if (!mainForm_) mainForm_ = &form;
 }
 
+void TApplication::forgetForm(const TForm& form) {
+  if (mainForm_ == &form) mainForm_ = nullptr;
+}
+
 void TApplication::run() {
   if (!mainForm_) return;
   QWidget& window = mainForm_->window();

@@ -49,6 +49,8 @@ class TApplication final : public TComponent {
 
   const std::string& title() const { return title_; }
   TForm* mainForm() const { return mainForm_; }
+  // A form being destroyed stops being the main form.
+  void forgetForm(const TForm& form);
 
  private:
   void adoptForm(TForm& form);

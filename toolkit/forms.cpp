@@ -360,6 +360,7 @@ TForm::TForm(TComponent* owner, std::string_view className, const Handlers& hand
 }
 
 TForm::~TForm() {
+  if (Application) Application->forgetForm(*this);
   // Controls delete their own widgets before the window goes.
   destroyComponents();
 }
