@@ -3,9 +3,12 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <string>
 #include <vector>
 
@@ -349,6 +352,26 @@ TEST_F(Lesson, TheTextReadByAssistiveTechnologyIsTheWholeText) {
   key(*f, Qt::Key_Delete);
   EXPECT_EQ(lineEdit(f->inDigit)->text(), " 11111111111");
   EXPECT_EQ(f->step1->widget()->accessibleDescription(), "Разбиваем двоичное число на тетрады.");
+}
+
+TEST_F(Lesson, ScrollBarsAppearWhenTheWindowIsSmallerThanItsControlsAndNothingMoves) {
+  auto* scroll = f->window().findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+  f->window().resize(300, 200);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->horizontalScrollBar()->isVisible(); }, 1000));
+  EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+  EXPECT_EQ(f->step1->widget()->geometry().topLeft(), QPoint(368, 64));
+}
+
+TEST_F(Lesson, InputMethodTextFollowsTheMaskRules) {
+  key(*f, Qt::Key_Home);
+  const int beeps = toolkit::testing::beepCount();
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("10ю1"));
+  QApplication::sendEvent(f->inDigit->widget(), &commit);
+  EXPECT_EQ(f->inDigit->text(), "101111111111");
+  EXPECT_EQ(toolkit::testing::beepCount(), beeps + 1);
 }
 
 TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheDesktopAsksForIt) {
