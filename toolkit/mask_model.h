@@ -134,8 +134,9 @@ class MaskModel {
   // Blanks a selection, then enters the text position by position from the
   // selection's start: a character the position refuses leaves it blank,
   // text past the last position is dropped (and not even decoded). When the
-  // text changed, the flag clears and the saved text becomes the new text.
-  // The caret ends after the last position the pasted text reached.
+  // text differs from the one before the paste, the flag clears and the saved
+  // text becomes the new text. The caret ends after the last position the
+  // pasted text reached.
   void paste(std::string_view text);
 
   // The highlighted characters, blanks as spaces; Cut also blanks them (and
