@@ -26,7 +26,7 @@ class TProbeForm final : public TForm {
                {"alienClick", [](TObject*) { throw std::runtime_error("not ours"); }},
                {"countClick", [this](TObject*) { ++clicks; }},
                {"selfOffClick",
-                [this](TObject* sender) { static_cast<TControl*>(sender)->setEnabled(false); }}}),
+                [](TObject* sender) { static_cast<TControl*>(sender)->setEnabled(false); }}}),
         boom(findControl<TButton>("boom")),
         quiet(findControl<TButton>("quiet")),
         alien(findControl<TButton>("alien")),

@@ -198,7 +198,7 @@ TooltipController::TooltipController() {
   connect(&wait_, &QTimer::timeout, this, [this] { wake(); });
 }
 
-void TooltipController::attach(QWidget* widget, QString text) {
+void TooltipController::attach(QWidget* widget, const QString& text) {
   widget->setProperty("toolkitHint", text);
   widget->setMouseTracking(true);
   widget->installEventFilter(this);

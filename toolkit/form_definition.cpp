@@ -136,7 +136,7 @@ const PropertyTable<FontDefinition>& fontProperties() {
       {"Style",
        [](FontDefinition& f, const QJsonValue& v, const Place& at) {
          if (!v.isArray()) at.fail("expected a list of styles");
-         for (const QJsonValue& s : v.toArray()) {
+         for (const QJsonValue s : v.toArray()) {
            switch (oneOf<int>(
                s, at, {{"fsBold", 0}, {"fsItalic", 1}, {"fsUnderline", 2}, {"fsStrikeOut", 3}})) {
              case 0:
@@ -390,7 +390,7 @@ FormDefinition readFormDefinition(std::string_view json) {
   const QJsonValue controls = object.value(QLatin1String("controls"));
   if (!controls.isUndefined() && !controls.isArray()) (at / "controls").fail("expected a list");
   QSet<QString> names{QString::fromStdString(form.name)};
-  for (const QJsonValue& v : controls.toArray()) {
+  for (const QJsonValue v : controls.toArray()) {
     ControlDefinition c = control(v, at / "controls");
     if (names.contains(QString::fromStdString(c.name))) {
       Place(c.name).fail("a component of this name exists already");

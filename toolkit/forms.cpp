@@ -374,6 +374,9 @@ void TForm::buildControls(const toolkit::FormDefinition& definition, const Handl
     QWidget* widget;
   };
   std::vector<Stop> tabOrder;
+  // Each control registers with the form, its owner, as it is constructed;
+  // the analyser does not follow that hand-over.
+  // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
   for (const toolkit::ControlDefinition& d : definition.controls) {
     TControl* control = nullptr;
     switch (d.controlClass) {
@@ -409,6 +412,7 @@ void TForm::buildControls(const toolkit::FormDefinition& definition, const Handl
           {d.tabOrder < 0 ? INT_MAX : d.tabOrder, tabOrder.size(), control->widget()});
     }
   }
+  // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
   std::stable_sort(tabOrder.begin(), tabOrder.end(),
                    [](const Stop& a, const Stop& b) { return a.order < b.order; });
   for (std::size_t i = 1; i < tabOrder.size(); ++i) {

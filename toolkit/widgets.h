@@ -84,7 +84,7 @@ class TooltipController final : public QObject {
   static constexpr int kDisplayMs = 2500;
 
   TooltipController();
-  void attach(QWidget* widget, QString text);
+  void attach(QWidget* widget, const QString& text);
   // A click or a key anywhere removes the tooltip at once.
   void dismiss();
 
