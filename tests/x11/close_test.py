@@ -1,0 +1,69 @@
+#!/usr/bin/python3
+"""The lesson program on a real X server: its window appears as defined, and
+every way a session ends it — the window manager's close, Alt+F4, the
+termination signals — ends it with exit code 0.
+
+    run_on_xvfb.py -- close_test.py PATH/TO/tetrad
+"""
+
+import os
+import signal
+import sys
+import time
+import unittest
+
+import x11test
+from x11test import Program, Screen
+
+CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
+TETRAD = None  # set from the command line
+
+
+class WithoutWindowManager(unittest.TestCase):
+    def setUp(self):
+        self.screen = Screen()
+        self.addCleanup(self.screen.close)
+
+    def test_close_message_ends_the_program_with_zero(self):
+        with Program(TETRAD) as program:
+            window = self.screen.wait_for_window(program, CAPTION)
+            # Unframed, the client area is the whole outer size the form defines.
+            self.assertEqual(self.screen.client_area(window), (192, 107, 544, 375))
+            # The class is the title, which keeps the file name's first character.
+            self.assertEqual(self.screen.wm_class(window)[1], "tetrad", "window class")
+            self.assertEqual([self.screen.caption(w) for w in self.screen.windows_of(program.pid)],
+                             [CAPTION], "the lesson shows exactly one window")
+            self.screen.send_delete_window(window)
+            self.assertEqual(program.exit_code(), 0, program.describe())
+
+    def test_termination_signals_end_the_program_with_zero_at_once(self):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=sig.name), Program(TETRAD) as program:
+                self.screen.wait_for_window(program, CAPTION)
+                sent = time.monotonic()
+                os.kill(program.pid, sig)
+                self.assertEqual(program.exit_code(timeout=1.0), 0, program.describe())
+                print(f"  {sig.name}: ended {time.monotonic() - sent:.3f} s after the signal",
+                      file=sys.stderr)
+
+
+class WithWindowManager(x11test.ManagedScreenTest):
+    def test_closing_through_the_window_manager_ends_the_program_with_zero(self):
+        closes = {
+            # What a taskbar or a pager does: asks the manager to close it.
+            "wmctrl -c": lambda window: x11test.command(
+                "wmctrl", "-i", "-c", f"{window.id:#x}"),
+            # The manager's own key for closing the active window.
+            "Alt+F4": lambda window: x11test.press("alt+F4"),
+        }
+        for how, close in closes.items():
+            with self.subTest(how), Program(TETRAD) as program:
+                window = self.screen.wait_for_window(program, CAPTION)
+                self.manager.wait_until_active(window)
+                close(window)
+                self.assertEqual(program.exit_code(), 0, program.describe())
+
+
+if __name__ == "__main__":
+    TETRAD = x11test.take_program_argument()
+    unittest.main(verbosity=2)

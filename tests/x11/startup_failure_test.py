@@ -1,0 +1,58 @@
+#!/usr/bin/python3
+"""A program whose form has no stored definition, on a real X server: the only
+window it shows is one error box, captioned with the program's title and
+naming the missing form; however the box is dismissed, the program then ends
+with exit code 1.
+
+    run_on_xvfb.py --atspi -- startup_failure_test.py PATH/TO/Startup_FAILURE.x11
+"""
+
+import unittest
+
+import x11test
+from x11test import Program
+
+PROGRAM = None  # set from the command line
+# The title rule applied to the file name "Startup_FAILURE.x11".
+TITLE = "Startup_failure"
+
+
+class StartupFailure(x11test.ManagedScreenTest):
+    def check_only_window_is_the_error_box(self, program, box):
+        self.assertEqual(self.screen.windows_of(program.pid), [box],
+                         "the error box is the only window")
+        self.assertEqual(self.screen.caption(box), TITLE)
+        self.assertEqual(self.screen.wm_class(box)[1], TITLE, "window class")
+
+    def test_error_box_then_exit_code_one(self):
+        def click_ok(ok):
+            x11test.click(ok.x + ok.width // 2, ok.y + ok.height // 2)
+
+        dismissals = {
+            "Enter": lambda ok: x11test.press("Return"),
+            "click on OK": click_ok,
+            "Alt+F4": lambda ok: x11test.press("alt+F4"),
+        }
+        for how, dismiss in dismissals.items():
+            with self.subTest(how), Program(PROGRAM) as program:
+                box = self.screen.wait_for_window(program)
+                self.manager.wait_until_active(box)
+                self.check_only_window_is_the_error_box(program, box)
+
+                tops = x11test.top_level_nodes(x11test.accessible_application(program))
+                self.assertEqual([(n.getRoleName(), n.name) for n in tops], [("alert", TITLE)])
+                label, ok = x11test.controls(tops[0])
+                self.assertEqual(
+                    [(c.role, c.text, c.visible, c.enabled, c.focused) for c in (label, ok)],
+                    [("label", "Resource TMissingForm not found.", True, True, False),
+                     ("push button", "OK", True, True, True)])
+                # Nothing else has appeared meanwhile.
+                self.check_only_window_is_the_error_box(program, box)
+
+                dismiss(ok)
+                self.assertEqual(program.exit_code(), 1, program.describe())
+
+
+if __name__ == "__main__":
+    PROGRAM = x11test.take_program_argument()
+    unittest.main(verbosity=2)
