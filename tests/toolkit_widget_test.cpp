@@ -159,6 +159,14 @@ TEST_F(TooltipTest, ShowsTheHintUpToItsBarAfterTheWaitAndHidesItAfterTheDisplayT
   QTest::qWait(300);
   EXPECT_FALSE(QToolTip::isVisible()) << "shown before the wait";
   EXPECT_TRUE(QTest::qWaitFor([] { return tipShown("Short tip"); }, 600));
+  // Just below the pointer.
+  const QPoint pointer = QCursor::pos();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() != QLatin1String("qtooltip_label") || !w->isVisible()) continue;
+    EXPECT_GT(w->geometry().top(), pointer.y());
+    EXPECT_LT(w->geometry().top(), pointer.y() + 40);
+    EXPECT_NEAR(w->geometry().left(), pointer.x(), 20);
+  }
   QTest::qWait(2000);
   EXPECT_TRUE(tipShown("Short tip")) << "hidden before the display time";
   EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1500));
