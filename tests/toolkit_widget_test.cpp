@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCursor>
 #include <QToolTip>
 #include <stdexcept>
@@ -102,6 +103,19 @@ TEST_F(ProbeTest, WhileTheErrorBoxIsUpTheWindowTakesNoInput) {
   leftClick(*form->boom);
   EXPECT_EQ(clicksWhileUp, 0);
   EXPECT_EQ(form->clicks, 0);
+}
+
+TEST_F(ProbeTest, AssistiveTechnologySeesAWindowWithItsControls) {
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form->window());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->role(), QAccessible::Window);
+  EXPECT_EQ(window->text(QAccessible::Name), "Probe");
+  QAccessibleInterface* button = QAccessible::queryAccessibleInterface(form->boom->widget());
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->role(), QAccessible::Button);
+  EXPECT_EQ(button->text(QAccessible::Name), "Boom");
+  form->boom->setEnabled(false);
+  EXPECT_TRUE(button->state().disabled);
 }
 
 TEST_F(ProbeTest, SpaceAndEnterClickTheFocusedButton) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAccessibleWidget>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -104,6 +105,15 @@ std::string executablePath() {
   return error ? std::string() : path.string();
 }
 
+// A form's window is an application window to assistive technology, not a
+// plain panel.
+QAccessibleInterface* accessibleForm(const QString& /*className*/, QObject* object) {
+  if (auto* window = dynamic_cast<FormWindow*>(object)) {
+    return new QAccessibleWidget(window, QAccessible::Window);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool runProtected(const std::function<void()>& code) {
@@ -136,6 +146,7 @@ ApplicationCore::ApplicationCore(int& argc, char** argv)
   // window: an error box may be the last one open.
   setQuitOnLastWindowClosed(false);
   watchTerminationSignals(this);
+  QAccessible::installFactory(accessibleForm);
 }
 
 ApplicationCore::~ApplicationCore() = default;
