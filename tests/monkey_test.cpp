@@ -1,0 +1,547 @@
+// Drives the real lesson window with a long run of random input events, as a
+// careless learner (or a cat on the keyboard) would, and checks after every
+// event that the window is in exactly one of its three lesson states, that
+// every box holds a text of exactly its length, the same on the model's side
+// and on Qt's, and that the focus went nowhere it may not go.
+//
+// The run is reproducible: MONKEY_SEED and MONKEY_EVENTS, when set, choose the
+// seed and the number of events; the seed is printed. A failure names the
+// event it happened at, so MONKEY_EVENTS=<that number> replays up to it.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lesson_window/form1.h"
+#include "toolkit/application.h"
+#include "widget_support.h"
+
+#ifndef MONKEY_DEFAULT_EVENTS
+#define MONKEY_DEFAULT_EVENTS 100000
+#endif
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::uint64_t kDefaultSeed = 20231216;
+constexpr const char* kExitCheckText = "Invalid input value.  Use escape key to abandon changes.";
+
+// A whole decimal number from the environment, or the fallback when unset.
+// Garbage fails the test rather than silently running something else.
+std::optional<std::uint64_t> setting(const char* name, std::uint64_t fallback) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return fallback;
+  char* rest = nullptr;
+  const unsigned long long parsed = std::strtoull(value, &rest, 10);
+  if (*rest != '\0') return std::nullopt;
+  return parsed;
+}
+
+// The number of code points of a UTF-8 text; none if it is not well-formed.
+std::optional<int> codePoints(const std::string& text) {
+  int count = 0;
+  for (std::size_t i = 0; i < text.size(); ++count) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+      length = 1;
+      c = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+      c = lead & 0x1F;
+      least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+      c = lead & 0x0F;
+      least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+      c = lead & 0x07;
+      least = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (i + length > text.size()) return std::nullopt;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    i += length;
+  }
+  return count;
+}
+
+// A text fit for one line of a report: control characters and long runs
+// shown escaped and cut.
+std::string printable(const QString& text) {
+  std::string out;
+  const std::u32string all = text.toStdU32String();
+  for (std::size_t i = 0; i < all.size() && i < 24; ++i) {
+    const char32_t c = all[i];
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x200B ||
+        c == 0x200F || c == 0xFEFF) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(c));
+      out += hex;
+    } else {
+      out += QString::fromUcs4(&c, 1).toStdString();
+    }
+  }
+  if (all.size() > 24) out += "…(" + std::to_string(all.size()) + " chars)";
+  return out;
+}
+
+// Answers every message box the moment it is shown, keeping its text. The
+// box's exec() runs a nested event loop inside the event that raised it; a
+// zero-interval timer queued at its Show event fires inside that loop, so a
+// box costs no waiting.
+//
+// On a desktop the rest of the gesture that raised the box (the release of
+// the press, the second click of a double click) reaches the window while
+// the box blocks it, and is dropped. Answered at once, the box is gone by
+// then; so input to the window is dropped here instead, until the next
+// gesture begins.
+class InstantBoxCloser final : public QObject {
+ public:
+  explicit InstantBoxCloser(const QWindow* blocked) : blocked_(blocked) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~InstantBoxCloser() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+  void nextGesture() { blocking_ = false; }
+
+  std::vector<std::string> texts;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+        if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+          blocking_ = true;
+          QTimer::singleShot(0, box, [this, box] {
+            texts.push_back(box->text().toStdString());
+            box->accept();
+          });
+        }
+        return false;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        return blocking_ && watched == blocked_;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  const QWindow* blocked_;
+  bool blocking_ = false;
+};
+
+// The offscreen platform warns twice about every error box it shows (it has
+// no window manager to raise it or to size it); thousands of boxes would bury
+// the report. Everything else still goes to the previous handler.
+class QuietPlatformWarnings {
+ public:
+  QuietPlatformWarnings() { previous_ = qInstallMessageHandler(&QuietPlatformWarnings::handle); }
+  ~QuietPlatformWarnings() { qInstallMessageHandler(previous_); }
+
+ private:
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) {
+      return;
+    }
+    previous_(type, context, message);
+  }
+  static inline QtMessageHandler previous_ = nullptr;
+};
+
+enum State { kEntry, kSplit, kConverted, kStateCount };
+constexpr std::array<const char*, kStateCount> kStateNames{"Entry", "Split", "Converted"};
+
+QLineEdit* lineEdit(const TMaskEdit* box) { return static_cast<QLineEdit*>(box->widget()); }
+
+// Which lesson state the controls show, or a description of them when they
+// show none: the number row and both step buttons are always there; the
+// tetrad row (boxes and their labels) and the result row (box, labels and
+// «Заново») appear with the steps.
+std::optional<State> lessonState(const TForm1& f, std::string& why) {
+  const auto all = [](std::initializer_list<TControl*> cs, bool visible) {
+    for (TControl* c : cs) {
+      if (c->visible() != visible) return false;
+    }
+    return true;
+  };
+  const auto tetradRow = {static_cast<TControl*>(f.Label3), static_cast<TControl*>(f.Label4),
+                          static_cast<TControl*>(f.Label6), static_cast<TControl*>(f.tetr2),
+                          static_cast<TControl*>(f.tetr1),  static_cast<TControl*>(f.tetr0)};
+  const auto resultRow = {static_cast<TControl*>(f.Label5), static_cast<TControl*>(f.Label7),
+                          static_cast<TControl*>(f.Label8), static_cast<TControl*>(f.end),
+                          static_cast<TControl*>(f.renew)};
+  const bool fixedRow = all({f.Label1, f.Label2, f.inDigit, f.step1, f.step2}, true);
+  const bool one = f.step1->enabled();
+  const bool two = f.step2->enabled();
+  const bool entry = fixedRow && one && !two && all(tetradRow, false) && all(resultRow, false);
+  const bool split = fixedRow && !one && two && all(tetradRow, true) && all(resultRow, false);
+  const bool converted = fixedRow && !one && !two && all(tetradRow, true) && all(resultRow, true) &&
+                         f.renew->enabled();
+  if (entry + split + converted == 1) return entry ? kEntry : split ? kSplit : kConverted;
+  std::ostringstream out;
+  out << "the controls show no single lesson state:";
+  for (const char* name :
+       {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "Label8", "inDigit",
+        "step1", "step2", "tetr2", "tetr1", "tetr0", "end", "renew"}) {
+    const auto* c = dynamic_cast<const TControl*>(f.findComponent(name));
+    out << ' ' << name << (c->visible() ? "+" : "-") << (c->enabled() ? "" : "(off)");
+  }
+  why = out.str();
+  return std::nullopt;
+}
+
+// The box that has the focus if the learner has edited it and left a
+// required position blank: the exit check must keep the focus there.
+QWidget* heldByExitCheck(const TForm1& f) {
+  auto* box = dynamic_cast<toolkit::MaskEditWidget*>(f.window().focusWidget());
+  return box && box->model().exitCheck() ? box : nullptr;
+}
+
+// Every box holds exactly its length of code points, and Qt's line edit
+// shows the very same text; the focus sits on the window or on a control the
+// learner can see and use, and stayed on a box the exit check holds; no box
+// is left open, and every one that came up was the exit check's.
+std::string faults(const TForm1& f, const InstantBoxCloser& closer, std::size_t boxesSeen,
+                   const QWidget* held) {
+  std::ostringstream out;
+  const std::array<std::pair<const TMaskEdit*, int>, 5> boxes{
+      {{f.inDigit, 12}, {f.tetr2, 4}, {f.tetr1, 4}, {f.tetr0, 4}, {f.end, 3}}};
+  for (const auto& [box, length] : boxes) {
+    const std::string text = box->text();
+    const std::optional<int> count = codePoints(text);
+    if (count != length) {
+      out << box->name() << ": text \"" << text << "\" has "
+          << (count ? std::to_string(*count) + " code points" : "ill-formed UTF-8") << ", not "
+          << length << ". ";
+    }
+    const QString shown = lineEdit(box)->text();
+    if (shown != QString::fromStdString(text)) {
+      out << box->name() << ": the line edit shows \"" << printable(shown) << "\" (" << shown.size()
+          << " UTF-16 units) but the box holds \"" << printable(QString::fromStdString(text))
+          << "\". ";
+    }
+  }
+  const QWidget* focus = f.window().focusWidget();
+  if (focus && focus != &f.window() && (!focus->isVisible() || !focus->isEnabled())) {
+    out << "the focus is on " << focus->objectName().toStdString() << ", which is "
+        << (focus->isVisible() ? "disabled" : "hidden") << ". ";
+  }
+  if (held && focus != held) {
+    out << "the focus left " << held->objectName().toStdString()
+        << " although its exit check fails. ";
+  }
+  if (QApplication::activeModalWidget()) out << "a modal window is still open. ";
+  for (std::size_t i = boxesSeen; i < closer.texts.size(); ++i) {
+    if (closer.texts[i] != kExitCheckText) {
+      out << "an unexpected error box: \"" << closer.texts[i] << "\". ";
+    }
+  }
+  return out.str();
+}
+
+// Chooses and sends one random input event at a time. Each draw is its own
+// statement: the order in which a compiler evaluates function arguments must
+// not change the run, so that a seed replays the same under every build.
+class Monkey {
+ public:
+  Monkey(TForm1& form, std::uint64_t seed) : f_(form), rng_(seed) {}
+
+  // Sends one event and says what it was.
+  std::string act() {
+    const int roll = pick(1000);
+    if (roll < 200) return typeChar(digit());
+    if (roll < 300) return typeChar(anyChar(false));
+    if (roll < 420) return navigate();
+    if (roll < 470) return press(pick(2) ? Qt::Key_Delete : Qt::Key_Backspace);
+    if (roll < 480) return press(Qt::Key_Delete, Qt::ShiftModifier);
+    if (roll < 510) return press(Qt::Key_Escape);
+    if (roll < 535) return press(pick(4) ? Qt::Key_Return : Qt::Key_Enter);
+    if (roll < 585) return pick(2) ? press(Qt::Key_Tab) : press(Qt::Key_Backtab, Qt::ShiftModifier);
+    if (roll < 635) return command();
+    if (roll < 675) return paste();
+    if (roll < 795) return clickControl(buttons()[pick(3)]);
+    if (roll < 855) return clickControl(boxes()[pick(5)]);
+    if (roll < 935) return clickAt(randomPoint());
+    if (roll < 965) return doubleClick();
+    if (roll < 985) return drag();
+    return programWrite();
+  }
+
+ private:
+  int pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint64_t>(n)); }
+  char32_t pickFrom(std::u32string_view pool) {
+    return pool[static_cast<std::size_t>(pick(static_cast<int>(pool.size())))];
+  }
+
+  QWindow* window() const { return f_.window().windowHandle(); }
+
+  std::array<TButton*, 3> buttons() const { return {f_.step1, f_.step2, f_.renew}; }
+  std::array<TMaskEdit*, 5> boxes() const {
+    return {f_.inDigit, f_.tetr2, f_.tetr1, f_.tetr0, f_.end};
+  }
+
+  char32_t digit() { return pick(4) ? U'0' + static_cast<char32_t>(pick(2)) : U'2' + pick(8); }
+
+  // Any character a keyboard, an input method or a clipboard might bring:
+  // digits most of all, letters Latin and Cyrillic, blanks, punctuation,
+  // other scripts and look-alike digits, characters outside the Basic
+  // Multilingual Plane and (only when `controls`) control and format
+  // characters.
+  char32_t anyChar(bool controls) {
+    static constexpr std::u32string_view kPunctuation = U"!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+    static constexpr std::u32string_view kOther = U"éßÿΩλ中٣０Ⅻǅİŉ№«»";
+    static constexpr std::u32string_view kAstral = U"\U0001F600\U0001D400\U00010428\U0001D7D8";
+    static constexpr std::u32string_view kControl =
+        U"\u0000\t\n\r\u001B\u007F\u0085\u2028\u200B\uFEFF\u200F\u0301"sv;
+    const int roll = pick(100);
+    if (roll < 40) return digit();
+    if (roll < 55) {
+      const char32_t first = pick(2) ? U'a' : U'A';
+      return first + static_cast<char32_t>(pick(26));
+    }
+    if (roll < 65) {
+      const int k = pick(66);
+      return k < 64 ? U'А' + static_cast<char32_t>(k) : (k == 64 ? U'Ё' : U'ё');
+    }
+    if (roll < 72) return U' ';
+    if (roll < 82) return pickFrom(kPunctuation);
+    if (roll < 92 || (!controls && roll < 96)) {
+      return pickFrom(kOther);
+    }
+    if (!controls || roll < 96) return pickFrom(kAstral);
+    return pickFrom(kControl);
+  }
+
+  // Empty, a box's length or so, or long.
+  QString randomText() {
+    const int roll = pick(10);
+    const int length = roll == 0 ? 0 : roll < 8 ? 1 + pick(16) : 100 + pick(3000);
+    std::u32string text;
+    for (int i = 0; i < length; ++i) text += anyChar(true);
+    return QString::fromStdU32String(text);
+  }
+
+  // A key that types `c`, with the key code the platform gives it: the
+  // character itself for ASCII, the upper-case code point for other letters
+  // of the Basic Multilingual Plane, none beyond.
+  std::string typeChar(char32_t c) {
+    const QString text = QString::fromUcs4(&c, 1);
+    if (c < 0x80) {
+      QTest::keyClick(window(), static_cast<char>(c));
+    } else {
+      const QString upper = text.toUpper();
+      const auto code = c < 0x10000 && upper.size() == 1
+                            ? static_cast<Qt::Key>(upper.at(0).unicode())
+                            : Qt::Key_unknown;
+      QTest::sendKeyEvent(QTest::Click, window(), code, text, Qt::NoModifier);
+    }
+    return "type '" + printable(text) + "'";
+  }
+
+  std::string press(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(window(), k, mods);
+    return "key " + QKeySequence(k | mods).toString().toStdString();
+  }
+
+  std::string navigate() {
+    static constexpr std::array<Qt::Key, 4> kKeys{Qt::Key_Home, Qt::Key_End, Qt::Key_Left,
+                                                  Qt::Key_Right};
+    const Qt::Key k = kKeys[static_cast<std::size_t>(pick(4))];
+    return press(k, pick(3) ? Qt::NoModifier : Qt::ShiftModifier);
+  }
+
+  std::string command() {
+    static constexpr std::array<Qt::Key, 5> kKeys{Qt::Key_A, Qt::Key_C, Qt::Key_X, Qt::Key_V,
+                                                  Qt::Key_Z};
+    return press(kKeys[static_cast<std::size_t>(pick(5))], Qt::ControlModifier);
+  }
+
+  std::string paste() {
+    const QString text = randomText();
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(window(), Qt::Key_V, Qt::ControlModifier);
+    return "paste \"" + printable(text) + "\"";
+  }
+
+  QPoint centreOf(const TControl* c) const {
+    const QWidget* w = c->widget();
+    return w->mapTo(&f_.window(), w->rect().center());
+  }
+
+  QPoint randomPoint() {
+    const QRect r = f_.window().rect();
+    const int x = r.left() + pick(r.width());
+    const int y = r.top() + pick(r.height());
+    return {x, y};
+  }
+
+  // Any point on the control.
+  QPoint pointOn(const TControl* c) {
+    const QWidget* w = c->widget();
+    const int x = pick(w->width());
+    const int y = pick(w->height());
+    return w->mapTo(&f_.window(), QPoint(x, y));
+  }
+
+  std::string clickAt(QPoint p) {
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, p);
+    return "click at " + std::to_string(p.x()) + "," + std::to_string(p.y());
+  }
+
+  std::string clickControl(const TControl* c) {
+    return clickAt(pick(2) ? centreOf(c) : pointOn(c)) + " (" + c->name() + ")";
+  }
+
+  std::string doubleClick() {
+    const QPoint p = pick(2) ? randomPoint() : pointOn(boxes()[pick(5)]);
+    QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier, p);
+    return "double click at " + std::to_string(p.x()) + "," + std::to_string(p.y());
+  }
+
+  // A press in a box, a move across it and a release: a mouse selection.
+  std::string drag() {
+    const TMaskEdit* box = boxes()[pick(5)];
+    const QPoint from = pointOn(box);
+    const QPoint to = pointOn(box);
+    const QPoint past = to + QPoint(pick(41) - 20, 0);
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(window(), past);
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, past);
+    return "drag in " + box->name() + " from " + std::to_string(from.x()) + " to " +
+           std::to_string(past.x());
+  }
+
+  // The program writes a box: any text, sometimes with bytes that are not
+  // UTF-8 at all.
+  std::string programWrite() {
+    TMaskEdit* box = boxes()[pick(5)];
+    std::string text = randomText().toStdString();
+    if (pick(4) == 0) {
+      const auto at = static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1));
+      text.insert(at, pick(2) ? "\xFF" : "\xE2\x82");
+    }
+    box->setText(text);
+    return box->name() + "->setText(\"" + printable(QString::fromStdString(text)) + "\")";
+  }
+
+  TForm1& f_;
+  std::mt19937_64 rng_;
+};
+
+TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
+  const std::optional<std::uint64_t> seed = setting("MONKEY_SEED", kDefaultSeed);
+  const std::optional<std::uint64_t> events = setting("MONKEY_EVENTS", MONKEY_DEFAULT_EVENTS);
+  ASSERT_TRUE(seed && events) << "MONKEY_SEED and MONKEY_EVENTS take whole numbers";
+  std::printf("monkey: MONKEY_SEED=%llu MONKEY_EVENTS=%llu\n",
+              static_cast<unsigned long long>(*seed), static_cast<unsigned long long>(*events));
+  std::fflush(stdout);
+
+  Application->createForm(Form1);
+  struct Release {
+    ~Release() {
+      delete Form1;
+      Form1 = nullptr;
+    }
+  } release;
+  TForm1& f = *Form1;
+  QWidget& window = f.window();
+  ASSERT_TRUE(testsupport::showActive(f));
+
+  InstantBoxCloser closer(window.windowHandle());
+  const QuietPlatformWarnings quiet;
+  Monkey monkey(f, *seed);
+  std::array<std::uint64_t, kStateCount> reached{};
+  std::array<std::uint64_t, kStateCount> eventsIn{};
+  std::uint64_t reactivations = 0;
+  std::deque<std::string> recent;
+  std::string why;
+  std::optional<State> state = lessonState(f, why);
+  ASSERT_EQ(state, kEntry) << why;
+  ++reached[kEntry];
+
+  const auto started = std::chrono::steady_clock::now();
+  for (std::uint64_t i = 1; i <= *events; ++i) {
+    const std::size_t boxesBefore = closer.texts.size();
+    const QPointer<QWidget> held = heldByExitCheck(f);
+    closer.nextGesture();
+    recent.push_back(monkey.act());
+    if (recent.size() > 12) recent.pop_front();
+    // The event loop runs between inputs, and the window manager gives the
+    // activation back to the window after an error box closed.
+    QCoreApplication::processEvents();
+    if (!window.isActiveWindow()) {
+      ++reactivations;
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << "event " << i;
+    }
+
+    const std::optional<State> now = lessonState(f, why);
+    const std::string problem = now ? faults(f, closer, boxesBefore, held) : why;
+    if (!problem.empty()) {
+      std::string history;
+      for (const std::string& line : recent) history += "\n  " + line;
+      FAIL() << "after event " << i << " (replay: MONKEY_SEED=" << *seed << " MONKEY_EVENTS=" << i
+             << "): " << problem << "\nthe last events:" << history;
+      return;
+    }
+    if (*now != *state) ++reached[*now];
+    ++eventsIn[*now];
+    state = now;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  std::printf(
+      "monkey: %llu events in %.1f s (%.0f per second), %zu error boxes, %llu "
+      "reactivations\n",
+      static_cast<unsigned long long>(*events), seconds, static_cast<double>(*events) / seconds,
+      closer.texts.size(), static_cast<unsigned long long>(reactivations));
+  for (int s = 0; s < kStateCount; ++s) {
+    std::printf("monkey: %-9s reached %6llu times, %7llu events in it\n", kStateNames[s],
+                static_cast<unsigned long long>(reached[s]),
+                static_cast<unsigned long long>(eventsIn[s]));
+  }
+  std::fflush(stdout);
+  // A run long enough to go round the lesson must have gone round it often;
+  // otherwise the events are not exercising the lesson.
+  if (*events >= 2000) {
+    for (int s = 0; s < kStateCount; ++s) {
+      EXPECT_GE(reached[s], 5U) << kStateNames[s] << " was hardly reached";
+    }
+    EXPECT_GT(closer.texts.size(), 0U) << "the exit check never failed";
+  }
+}
+
+}  // namespace
