@@ -309,6 +309,42 @@ TEST_F(Lesson, LeavingAnEditedTetradWithABlankFailsUntilEscape) {
   EXPECT_EQ(state(), "Converted");
 }
 
+TEST_F(Lesson, APressFromAnotherWindowStillRunsTheExitCheck) {
+  leftClick(*f->step1);
+  leftClick(*f->tetr1);
+  key(*f, Qt::Key_A, Qt::ControlModifier);
+  typeText(*f, "0");
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  BoxCloser closer;
+  leftClick(*f->tetr0);
+  EXPECT_EQ(closer.boxes.size(), 1U);
+  EXPECT_EQ(f->window().focusWidget(), f->tetr1->widget());
+  EXPECT_EQ(f->tetr1->text(), "0   ");
+}
+
+TEST_F(Lesson, CharactersBeyondTheBasicPlaneTakeOnePositionEach) {
+  leftClick(*f->step1);
+  leftClick(*f->step2);
+  QGuiApplication::clipboard()->setText(QStringLiteral("𝐀𝐀𝐀"));
+  leftClick(*f->end);
+  key(*f, Qt::Key_Home);
+  key(*f, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(f->end->text(), "𝐀𝐀𝐀");
+  EXPECT_EQ(lineEdit(f->end)->text(), QStringLiteral("𝐀𝐀𝐀"));
+  key(*f, Qt::Key_Home);
+  EXPECT_EQ(lineEdit(f->end)->selectedText(), QStringLiteral("𝐀"));
+  f->inDigit->setText("𝟘𝟘𝟘𝟘𝟘𝟘𝟘𝟘𝟘𝟘𝟘𝟘");
+  EXPECT_EQ(lineEdit(f->inDigit)->text(), QString::fromStdString(f->inDigit->text()));
+  // Typed where it does not belong, it is refused with a beep like any other.
+  leftClick(*f->inDigit);
+  const int beeps = toolkit::testing::beepCount();
+  typeText(*f, "𝐀");
+  EXPECT_EQ(toolkit::testing::beepCount(), beeps + 1);
+}
+
 TEST_F(Lesson, EnterRunsTheExitCheckInPlace) {
   leftClick(*f->step1);
   leftClick(*f->tetr2);

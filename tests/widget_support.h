@@ -67,11 +67,12 @@ inline void key(const TForm& form, Qt::Key k, Qt::KeyboardModifiers mods = Qt::N
 // Types through the window into the focused control, one key at a time.
 inline void typeText(const TForm& form, const char* text) {
   QWindow* window = windowOf(form)->windowHandle();
-  for (const QChar c : QString::fromUtf8(text)) {
-    if (c.unicode() < 0x80) {
-      QTest::keyClick(window, static_cast<char>(c.unicode()));
+  for (const char32_t c : QString::fromUtf8(text).toUcs4()) {
+    if (c < 0x80) {
+      QTest::keyClick(window, static_cast<char>(c));
     } else {
-      QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString::fromUcs4(&c, 1),
+                          Qt::NoModifier);
     }
   }
 }

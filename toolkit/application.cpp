@@ -158,8 +158,7 @@ bool ApplicationCore::notify(QObject* receiver, QEvent* event) {
         type == QEvent::MouseButtonDblClick) {
       tooltips_->dismiss();
     }
-    if (wouldMoveFocus(receiver, event)) {
-      auto* check = dynamic_cast<FocusLeaveCheck*>(focusWidget());
+    if (FocusLeaveCheck* check = focusLeaveCheckFor(receiver, event)) {
       if (!runProtected([check] { check->checkFocusLeave(); })) return true;
     }
     return QApplication::notify(receiver, event);
@@ -170,37 +169,44 @@ bool ApplicationCore::notify(QObject* receiver, QEvent* event) {
   }
 }
 
-// Whether delivering `event` would take the focus from the focus widget while
-// that widget has a check to run first. Mirrors Qt's own rules: a press gives
+// The check to run first when delivering `event` would take the focus from
+// a widget that has one; null otherwise. Mirrors Qt's own rules: a press gives
 // the focus to the first enabled click-focus widget from the target upwards;
 // Tab and Backtab without Ctrl or Alt move it along the chain.
-bool ApplicationCore::wouldMoveFocus(QObject* receiver, QEvent* event) const {
-  QWidget* focus = focusWidget();
-  if (!focus || !dynamic_cast<FocusLeaveCheck*>(focus) || !receiver->isWidgetType()) return false;
+FocusLeaveCheck* ApplicationCore::focusLeaveCheckFor(QObject* receiver, QEvent* event) const {
+  if (!receiver->isWidgetType()) return nullptr;
   auto* target = static_cast<QWidget*>(receiver);
+  // A press may come to a window that is not active yet: its own focus
+  // widget is the one that would lose the focus.
+  const bool press =
+      event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+  QWidget* focus = press ? target->window()->focusWidget() : focusWidget();
+  auto* check = dynamic_cast<FocusLeaveCheck*>(focus);
+  if (!check) return nullptr;
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-      if (target->window() != focus->window()) return false;
+      if (target->window() != focus->window()) return nullptr;
       for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
           QWidget* gets = w;
           while (gets->focusProxy()) gets = gets->focusProxy();
-          return gets != focus;
+          return gets != focus ? check : nullptr;
         }
       }
-      return false;
+      return nullptr;
     }
     case QEvent::KeyPress: {
       const auto* key = static_cast<QKeyEvent*>(event);
       const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-      return tab && target == focus &&
-             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+      const bool moves =
+          tab && target == focus && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+      return moves ? check : nullptr;
     }
     case QEvent::Shortcut:
-      return target != focus && target->window() == focus->window();
+      return target != focus && target->window() == focus->window() ? check : nullptr;
     default:
-      return false;
+      return nullptr;
   }
 }
 

@@ -29,31 +29,51 @@ MaskEditWidget::MaskEditWidget(MaskModel model, bool autoSelect, QWidget* parent
   setAcceptDrops(false);
   setDragEnabled(false);
   setFrame(true);
-  setMaxLength(model_.size());
   setFocusPolicy(Qt::StrongFocus);
   showModel();
+}
+
+// The model counts positions (code points); QLineEdit counts UTF-16 units,
+// and a character outside the Basic Multilingual Plane takes two.
+int MaskEditWidget::unitsBefore(int position) const {
+  const QString shown = QLineEdit::text();
+  int units = 0;
+  for (int p = 0; p < position && units < shown.size(); ++p) {
+    units += shown.at(units).isHighSurrogate() && units + 1 < shown.size() ? 2 : 1;
+  }
+  return units;
+}
+
+int MaskEditWidget::positionAt(const QPoint& point) {
+  const QString shown = QLineEdit::text();
+  const int unit = cursorPositionAt(point);
+  int position = 0;
+  for (int u = 0; u < unit && u < shown.size(); ++position) {
+    u += shown.at(u).isHighSurrogate() && u + 1 < shown.size() ? 2 : 1;
+  }
+  return position;
 }
 
 void MaskEditWidget::showModel() {
   const QString shown = QString::fromStdString(model_.displayText());
   if (QLineEdit::text() != shown) QLineEdit::setText(shown);
-  const int start = model_.selectionStart();
-  const int end = model_.selectionEnd();
+  const int start = unitsBefore(model_.selectionStart());
+  const int end = unitsBefore(model_.selectionEnd());
   if (!hasFocus()) {
     // Without the focus the box shows no highlight; it returns with the focus.
     deselect();
     setCursorPosition(start);
-  } else if (end - start >= 2) {
+  } else if (model_.hasSelection()) {
     // The caret sits at the end the Shift+arrows move.
-    const int anchor = model_.selectionAnchor();
-    const int focus = model_.selectionFocus();
+    const int anchor = unitsBefore(model_.selectionAnchor());
+    const int focus = unitsBefore(model_.selectionFocus());
     setSelection(anchor, focus - anchor);
-  } else if (start < model_.size()) {
+  } else if (model_.selectionStart() < model_.size()) {
     // The one highlighted character, with the caret before it.
-    setSelection(start + 1, -1);
+    setSelection(end, start - end);
   } else {
     deselect();
-    setCursorPosition(model_.size());
+    setCursorPosition(start);
   }
 }
 
@@ -143,7 +163,7 @@ void MaskEditWidget::keyPressEvent(QKeyEvent* event) {
       default: {
         const QString text = event->text();
         const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-        if (text.isEmpty() || command || !text.at(0).isPrint()) {
+        if (text.isEmpty() || command || !QChar::isPrint(text.toUcs4().front())) {
           event->ignore();
           return;
         }
@@ -177,8 +197,6 @@ void MaskEditWidget::focusInEvent(QFocusEvent* event) {
   afterFailedCheck_ = false;
   showModel();
 }
-
-int MaskEditWidget::positionAt(const QPoint& point) { return cursorPositionAt(point); }
 
 void MaskEditWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {

@@ -69,7 +69,7 @@ class ApplicationCore final : public QApplication {
   TooltipController& tooltips() { return *tooltips_; }
 
  private:
-  bool wouldMoveFocus(QObject* receiver, QEvent* event) const;
+  FocusLeaveCheck* focusLeaveCheckFor(QObject* receiver, QEvent* event) const;
 
   std::unique_ptr<TooltipController> tooltips_;
 };
@@ -172,6 +172,7 @@ class MaskEditWidget final : public QLineEdit, public FocusLeaveCheck {
   void pasteText(const QString& text);
   void copyToClipboard();
   int positionAt(const QPoint& point);
+  int unitsBefore(int position) const;
 
   MaskModel model_;
   bool autoSelect_;
