@@ -7,10 +7,11 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QSocketNotifier>
 #include <QToolTip>
 #include <array>
@@ -80,23 +81,11 @@ void watchTerminationSignals(QObject* parent) {
 QIcon storedIcon(const QString& name) {
   QIcon icon;
   const QDir dir(QStringLiteral(":/icons/") + name);
-  for (const QString& file : dir.entryList(QDir::Files)) icon.addFile(dir.filePath(file));
-  return icon;
-}
-
-// The fonts the definitions name come from another desktop. Where one is
-// missing, its nearest kin stands in: the proportional sans-serif and the
-// metric-compatible monospaced font of the Liberation family.
-void substituteMissingFonts() {
-  static const std::array<std::pair<const char*, QStringList>, 2> kStandIns{{
-      {"MS Sans Serif", {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")}},
-      {"Courier New", {QStringLiteral("Liberation Mono"), QStringLiteral("Cousine")}},
-  }};
-  for (const auto& [family, standIns] : kStandIns) {
-    if (!QFontDatabase::hasFamily(QLatin1String(family))) {
-      QFont::insertSubstitutions(QLatin1String(family), standIns);
-    }
+  for (const QString& file : dir.entryList(QDir::Files)) {
+    const QImage image = storedImage(dir.filePath(file));
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
   }
+  return icon;
 }
 
 std::string executablePath() {
@@ -304,7 +293,6 @@ TApplication::TApplication(int argc, char** argv) : TComponent(nullptr, "Applica
   QCoreApplication::setApplicationName(QString::fromStdString(title_));
   QGuiApplication::setDesktopFileName(QStringLiteral("tetrad"));
   QApplication::setWindowIcon(toolkit::storedIcon(QStringLiteral("MAINICON")));
-  toolkit::substituteMissingFonts();
 
   QPalette tips = QToolTip::palette();
   tips.setColor(QPalette::ToolTipBase, toolkit::qtColor(toolkit::Color::InfoBk));

@@ -5,8 +5,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -317,9 +317,15 @@ const PropertyTable<F>& formProperties() {
   return table;
 }
 
+// A letter or underscore, then letters, digits and underscores. Checked by
+// hand: a regular expression would load and compile PCRE2 at every start.
 bool isIdentifier(const std::string& name) {
-  static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-  return pattern.match(QString::fromStdString(name)).hasMatch();
+  const auto letter = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return !name.empty() && letter(name.front()) &&
+         std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || digit(c); });
 }
 
 std::string identifier(const QJsonObject& object, const char* key, const Place& at) {

@@ -3,12 +3,16 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QScrollBar>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -40,8 +44,46 @@ QColor qtColor(Color color) {
   return Qt::black;
 }
 
+namespace {
+
+// The fonts the definitions name come from another desktop. Where one is
+// missing, its nearest kin stands in: the proportional sans-serif and the
+// metric-compatible monospaced font of the Liberation family. The stand-in
+// is asked for by its own name: a font asked for by a missing name costs Qt
+// a fontconfig fallback search each time one is built.
+QString familyHere(const std::string& name) {
+  static const QHash<QString, QString> kChosen = [] {
+    static const std::array<std::pair<const char*, std::array<const char*, 2>>, 2> kStandIns{{
+        {"MS Sans Serif", {"Liberation Sans", "Arial"}},
+        {"Courier New", {"Liberation Mono", "Cousine"}},
+    }};
+    const QStringList installed = QFontDatabase::families();
+    QHash<QString, QString> chosen;
+    for (const auto& [family, standIns] : kStandIns) {
+      if (installed.contains(QLatin1String(family), Qt::CaseInsensitive)) continue;
+      for (const char* standIn : standIns) {
+        if (installed.contains(QLatin1String(standIn), Qt::CaseInsensitive)) {
+          chosen.insert(QString::fromLatin1(family).toCaseFolded(), QString::fromLatin1(standIn));
+          break;
+        }
+      }
+    }
+    return chosen;
+  }();
+  const QString family = QString::fromStdString(name);
+  return kChosen.value(family.toCaseFolded(), family);
+}
+
+}  // namespace
+
+QImage storedImage(const QString& path) {
+  QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
+}
+
 QFont qtFont(const FontDefinition& font, double scale) {
-  QFont f(QString::fromStdString(font.name));
+  QFont f(familyHere(font.name));
   // The height is in pixels either way; a negative one counts the character
   // without its internal leading, which is what Qt's pixel size means.
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(std::abs(font.height) * scale))));
@@ -91,8 +133,8 @@ QIcon iconOfSize(const QString& name, int size) {
   QIcon icon;
   const QDir dir(QStringLiteral(":/icons/") + name);
   for (const QString& file : dir.entryList(QDir::Files)) {
-    if (QImageReader(dir.filePath(file)).size() == QSize(size, size))
-      icon.addFile(dir.filePath(file));
+    const QImage image = storedImage(dir.filePath(file));
+    if (image.size() == QSize(size, size)) icon.addPixmap(QPixmap::fromImage(image));
   }
   return icon;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -40,7 +41,12 @@ QColor qtColor(Color color);
 // Name, font, geometry, enabled and visible state shared by every control.
 void setUpControlWidget(QWidget* widget, const ControlDefinition& control, double scale);
 // `scale` applies to pixel heights only; see TForm's scaling at creation.
+// A family missing here is replaced by its stand-in.
 QFont qtFont(const FontDefinition& font, double scale);
+// A stored image, read as the format its name ends with. Qt's probing of the
+// format is off: it would load every image-format plugin (GIF, ICO, JPEG,
+// with libjpeg) to ask each about two small XPM pictures.
+QImage storedImage(const QString& path);
 
 // A widget whose focus may not be taken away while it objects: the
 // application core asks it before delivering an event that would move the
