@@ -112,6 +112,13 @@ std::string formDefinitionText(std::string_view className) {
   throw EResNotFound("Resource " + std::string(className) + " not found");
 }
 
+// The font at the point size its pixel height has at `pixelsPerInch`.
+QFont atPointSize(const FontDefinition& font, int pixelsPerInch) {
+  QFont f = qtFont(font, 1.0);
+  f.setPointSizeF(std::abs(font.height) * 72.0 / pixelsPerInch);
+  return f;
+}
+
 // The window's font keeps its point size on every screen; its text height
 // there, against the same font's height at the definition's density, is the
 // factor by which every control's position, size and own font grow. A
@@ -119,11 +126,8 @@ std::string formDefinitionText(std::string_view className) {
 // moves a control.
 double creationScale(const FormDefinition& d) {
   if (!d.scaled) return 1.0;
-  QFont designed = qtFont(d.font, 1.0);
-  QFont here = designed;
-  here.setPointSizeF(std::abs(d.font.height) * 72.0 / d.pixelsPerInch);
-  const double designedHeight = QFontMetricsF(designed).height();
-  const double hereHeight = QFontMetricsF(here).height();
+  const double designedHeight = QFontMetricsF(qtFont(d.font, 1.0)).height();
+  const double hereHeight = QFontMetricsF(atPointSize(d.font, d.pixelsPerInch)).height();
   if (designedHeight <= 0) return 1.0;
   const double scale = hereHeight / designedHeight;
   return std::abs(scale - 1.0) < 0.01 ? 1.0 : scale;
@@ -171,10 +175,9 @@ FormWindow::FormWindow(TForm& form, const FormDefinition& d, double scale)
   palette.setColor(QPalette::Window, qtColor(d.color));
   setPalette(palette);
   setAutoFillBackground(true);
-  QFont font = qtFont(d.font, 1.0);
-  font.setPointSizeF(std::abs(d.font.height) * 72.0 / d.pixelsPerInch);
-  if (scale == 1.0) font = qtFont(d.font, 1.0);
-  setFont(font);
+  // The window's own font keeps its point size; where nothing scales, that
+  // is exactly its pixel height.
+  setFont(scale == 1.0 ? qtFont(d.font, 1.0) : atPointSize(d.font, d.pixelsPerInch));
   if (middleEastEnabled() && d.biDiMode == BiDiMode::RightToLeft) {
     setLayoutDirection(Qt::RightToLeft);
   }
