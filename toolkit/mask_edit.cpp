@@ -59,8 +59,9 @@ void MaskEditWidget::showModel() {
   if (QLineEdit::text() != shown) QLineEdit::setText(shown);
   const int start = unitsBefore(model_.selectionStart());
   const int end = unitsBefore(model_.selectionEnd());
-  if (!hasFocus()) {
-    // Without the focus the box shows no highlight; it returns with the focus.
+  // Without the focus the box shows no highlight (it returns with the focus),
+  // and past the last position there is nothing to highlight.
+  if (!hasFocus() || model_.selectionStart() >= model_.size()) {
     deselect();
     setCursorPosition(start);
   } else if (model_.hasSelection()) {
@@ -68,12 +69,9 @@ void MaskEditWidget::showModel() {
     const int anchor = unitsBefore(model_.selectionAnchor());
     const int focus = unitsBefore(model_.selectionFocus());
     setSelection(anchor, focus - anchor);
-  } else if (model_.selectionStart() < model_.size()) {
+  } else {
     // The one highlighted character, with the caret before it.
     setSelection(end, start - end);
-  } else {
-    deselect();
-    setCursorPosition(start);
   }
 }
 
