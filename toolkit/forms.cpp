@@ -321,7 +321,6 @@ TControl::~TControl() { delete widget_; }
 
 bool TControl::visible() const { return !widget_->isHidden(); }
 bool TControl::enabled() const { return widget_->isEnabled(); }
-bool TControl::focused() const { return widget_->hasFocus(); }
 
 // Qt would pass the focus on to the next control; the focus stays with the
 // window instead, so no control has it until the learner picks one.
@@ -470,4 +469,3 @@ void TForm::buildControls(const toolkit::FormDefinition& definition, const Handl
 std::string TForm::caption() const { return window_->windowTitle().toStdString(); }
 void TForm::show() { window_->show(); }
 void TForm::close() { window_->close(); }
-bool TForm::visible() const { return window_->isVisible(); }

@@ -67,7 +67,6 @@ class TControl : public TComponent {
   void setVisible(bool visible);
   bool enabled() const;
   void setEnabled(bool enabled);
-  bool focused() const;
 
   // The toolkit's own sources reach the widget through this; programs do not.
   QWidget* widget() const { return widget_; }
@@ -124,7 +123,6 @@ class TForm : public TComponent {
   std::string caption() const;
   void show();
   void close();
-  bool visible() const;
 
   toolkit::FormWindow& window() const { return *window_; }
 
