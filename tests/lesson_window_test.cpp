@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -388,6 +389,12 @@ TEST_F(Lesson, TheTextReadByAssistiveTechnologyIsTheWholeText) {
   key(*f, Qt::Key_Delete);
   EXPECT_EQ(lineEdit(f->inDigit)->text(), " 11111111111");
   EXPECT_EQ(f->step1->widget()->accessibleDescription(), "Разбиваем двоичное число на тетрады.");
+  // The number and the result are named by the captions before them.
+  const auto name = [](const TControl* c) {
+    return QAccessible::queryAccessibleInterface(c->widget())->text(QAccessible::Name);
+  };
+  EXPECT_EQ(name(f->inDigit), "Исходное двоичное число:");
+  EXPECT_EQ(name(f->end), "цифрами, получаем результат:");
 }
 
 TEST_F(Lesson, ScrollBarsAppearWhenTheWindowIsSmallerThanItsControlsAndNothingMoves) {

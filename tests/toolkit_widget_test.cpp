@@ -55,6 +55,11 @@ class TUnboundForm final : public TForm {
   explicit TUnboundForm(TComponent* owner) : TForm(owner, "TProbeForm", {}) {}
 };
 
+class TBadBuddyForm final : public TForm {
+ public:
+  explicit TBadBuddyForm(TComponent* owner) : TForm(owner, "TBadBuddyForm", {}) {}
+};
+
 class ProbeTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -280,6 +285,18 @@ TEST(FormCreation, AnUnknownHandlerNameFailsWhenTheFormIsCreated) {
               std::none_of(QApplication::topLevelWidgets().begin(),
                            QApplication::topLevelWidgets().end(),
                            [](QWidget* w) { return w->isVisible(); }));
+}
+
+TEST(FormCreation, ALabelCanNameOnlyAControlThatTakesTheFocus) {
+  TBadBuddyForm* form = nullptr;
+  try {
+    Application->createForm(form);
+    FAIL() << "created";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.message(),
+              "first.FocusControl: the form has no control named \"second\" that takes the focus");
+  }
+  EXPECT_EQ(form, nullptr);
 }
 
 }  // namespace

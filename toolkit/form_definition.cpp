@@ -230,6 +230,7 @@ const PropertyTable<C>& propertiesOf(ControlClass cls) {
       {"AutoSize", boolMember<C>(&C::autoSize)},
       {"WordWrap", boolMember<C>(&C::wordWrap)},
       {"Transparent", boolMember<C>(&C::transparent)},
+      {"FocusControl", textMember<C>(&C::focusControl)},
   });
   static const PropertyTable<C> button = withCommon({
       {"Caption", textMember<C>(&C::caption)},

@@ -49,6 +49,7 @@ struct ControlDefinition {
   bool autoSize = true;
   bool wordWrap = false;
   bool transparent = false;
+  std::string focusControl;  // a label's control: it names that control to assistive technology
   int tabOrder = -1;  // -1: after the controls that have one, in creation order
   bool tabStop = true;
   std::string hint;

@@ -463,6 +463,16 @@ void TForm::buildControls(const toolkit::FormDefinition& definition, const Handl
     QWidget::setTabOrder(tabOrder[i - 1].widget, tabOrder[i].widget);
   }
   if (!tabOrder.empty()) window_->setFirstFocus(tabOrder.front().widget);
+  // A label names its control once both exist: labels come first.
+  for (const toolkit::ControlDefinition& d : definition.controls) {
+    if (d.focusControl.empty()) continue;
+    auto* named = dynamic_cast<TControl*>(findComponent(d.focusControl));
+    if (!named || named->widget()->focusPolicy() == Qt::NoFocus) {
+      throw Exception(d.name + ".FocusControl: the form has no control named \"" + d.focusControl +
+                      "\" that takes the focus");
+    }
+    static_cast<QLabel*>(findControl<TLabel>(d.name)->widget())->setBuddy(named->widget());
+  }
   window_->updateScrollArea();
 }
 
