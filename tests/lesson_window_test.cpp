@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "lesson_state.h"
 #include "lesson_window/form1.h"
 #include "toolkit/application.h"
 #include "widget_support.h"
@@ -40,29 +41,8 @@ class Lesson : public testing::Test {
 
   // Which of the three lesson states the controls show, or "mixed".
   std::string state() const {
-    const auto shows = [](const std::vector<TControl*>& cs, bool visible) {
-      return std::all_of(cs.begin(), cs.end(),
-                         [&](TControl* c) { return c->visible() == visible; });
-    };
-    const std::vector<TControl*> split{f->Label3, f->Label4, f->Label6,
-                                       f->tetr0,  f->tetr1,  f->tetr2};
-    const std::vector<TControl*> result{f->Label5, f->Label7, f->Label8, f->end, f->renew};
-    if (!f->Label1->visible() || !f->Label2->visible() || !f->inDigit->visible() ||
-        !f->step1->visible() || !f->step2->visible()) {
-      return "mixed";
-    }
-    if (f->step1->enabled() && !f->step2->enabled() && shows(split, false) &&
-        shows(result, false)) {
-      return "Entry";
-    }
-    if (!f->step1->enabled() && f->step2->enabled() && shows(split, true) && shows(result, false)) {
-      return "Split";
-    }
-    if (!f->step1->enabled() && !f->step2->enabled() && shows(split, true) && shows(result, true) &&
-        f->renew->enabled()) {
-      return "Converted";
-    }
-    return "mixed";
+    const std::optional<testsupport::LessonState> now = testsupport::lessonState(*f);
+    return now ? testsupport::kLessonStateNames[*now] : "mixed";
   }
 
   std::vector<std::string> tetrads() const {

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "lesson_state.h"
 #include "lesson_window/form1.h"
 #include "toolkit/application.h"
 #include "widget_support.h"
@@ -180,36 +181,19 @@ class QuietPlatformWarnings {
   static inline QtMessageHandler previous_ = nullptr;
 };
 
-enum State { kEntry, kSplit, kConverted, kStateCount };
-constexpr std::array<const char*, kStateCount> kStateNames{"Entry", "Split", "Converted"};
+using testsupport::kConverted;
+using testsupport::kEntry;
+using testsupport::kSplit;
+using State = testsupport::LessonState;
+constexpr int kStateCount = testsupport::kLessonStateCount;
+constexpr const auto& kStateNames = testsupport::kLessonStateNames;
 
 QLineEdit* lineEdit(const TMaskEdit* box) { return static_cast<QLineEdit*>(box->widget()); }
 
 // Which lesson state the controls show, or a description of them when they
-// show none: the number row and both step buttons are always there; the
-// tetrad row (boxes and their labels) and the result row (box, labels and
-// «Заново») appear with the steps.
+// show none.
 std::optional<State> lessonState(const TForm1& f, std::string& why) {
-  const auto all = [](std::initializer_list<TControl*> cs, bool visible) {
-    for (TControl* c : cs) {
-      if (c->visible() != visible) return false;
-    }
-    return true;
-  };
-  const auto tetradRow = {static_cast<TControl*>(f.Label3), static_cast<TControl*>(f.Label4),
-                          static_cast<TControl*>(f.Label6), static_cast<TControl*>(f.tetr2),
-                          static_cast<TControl*>(f.tetr1),  static_cast<TControl*>(f.tetr0)};
-  const auto resultRow = {static_cast<TControl*>(f.Label5), static_cast<TControl*>(f.Label7),
-                          static_cast<TControl*>(f.Label8), static_cast<TControl*>(f.end),
-                          static_cast<TControl*>(f.renew)};
-  const bool fixedRow = all({f.Label1, f.Label2, f.inDigit, f.step1, f.step2}, true);
-  const bool one = f.step1->enabled();
-  const bool two = f.step2->enabled();
-  const bool entry = fixedRow && one && !two && all(tetradRow, false) && all(resultRow, false);
-  const bool split = fixedRow && !one && two && all(tetradRow, true) && all(resultRow, false);
-  const bool converted = fixedRow && !one && !two && all(tetradRow, true) && all(resultRow, true) &&
-                         f.renew->enabled();
-  if (entry + split + converted == 1) return entry ? kEntry : split ? kSplit : kConverted;
+  if (const std::optional<State> state = testsupport::lessonState(f)) return state;
   std::ostringstream out;
   out << "the controls show no single lesson state:";
   for (const char* name :

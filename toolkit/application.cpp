@@ -78,16 +78,6 @@ void watchTerminationSignals(QObject* parent) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
-QIcon storedIcon(const QString& name) {
-  QIcon icon;
-  const QDir dir(QStringLiteral(":/icons/") + name);
-  for (const QString& file : dir.entryList(QDir::Files)) {
-    const QImage image = storedImage(dir.filePath(file));
-    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
-  }
-  return icon;
-}
-
 std::string executablePath() {
   std::error_code error;
   const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);

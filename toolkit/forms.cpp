@@ -82,6 +82,18 @@ QImage storedImage(const QString& path) {
   return reader.read();
 }
 
+QIcon storedIcon(const QString& name, int size) {
+  QIcon icon;
+  const QDir dir(QStringLiteral(":/icons/") + name);
+  for (const QString& file : dir.entryList(QDir::Files)) {
+    const QImage image = storedImage(dir.filePath(file));
+    if (!image.isNull() && (size == 0 || image.size() == QSize(size, size))) {
+      icon.addPixmap(QPixmap::fromImage(image));
+    }
+  }
+  return icon;
+}
+
 QFont qtFont(const FontDefinition& font, double scale) {
   QFont f(familyHere(font.name));
   // The height is in pixels either way; a negative one counts the character
@@ -133,16 +145,6 @@ double creationScale(const FormDefinition& d) {
   return std::abs(scale - 1.0) < 0.01 ? 1.0 : scale;
 }
 
-QIcon iconOfSize(const QString& name, int size) {
-  QIcon icon;
-  const QDir dir(QStringLiteral(":/icons/") + name);
-  for (const QString& file : dir.entryList(QDir::Files)) {
-    const QImage image = storedImage(dir.filePath(file));
-    if (image.size() == QSize(size, size)) icon.addPixmap(QPixmap::fromImage(image));
-  }
-  return icon;
-}
-
 QRect scaled(const ControlDefinition& c, double scale) {
   const auto s = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
   return {s(c.left), s(c.top), s(c.width), s(c.height)};
@@ -189,7 +191,7 @@ FormWindow::FormWindow(TForm& form, const FormDefinition& d, double scale)
   }
   if (d.borderStyle == BorderStyle::None) flags = Qt::Window | Qt::FramelessWindowHint;
   setWindowFlags(flags);
-  if (!d.icon.empty()) setWindowIcon(iconOfSize(QString::fromStdString(d.icon), 32));
+  if (!d.icon.empty()) setWindowIcon(storedIcon(QString::fromStdString(d.icon), 32));
 
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setFocusPolicy(Qt::NoFocus);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "toolkit/widgets.h"
 
@@ -36,22 +37,14 @@ MaskEditWidget::MaskEditWidget(MaskModel model, bool autoSelect, QWidget* parent
 // The model counts positions (code points); QLineEdit counts UTF-16 units,
 // and a character outside the Basic Multilingual Plane takes two.
 int MaskEditWidget::unitsBefore(int position) const {
-  const QString shown = QLineEdit::text();
-  int units = 0;
-  for (int p = 0; p < position && units < shown.size(); ++p) {
-    units += shown.at(units).isHighSurrogate() && units + 1 < shown.size() ? 2 : 1;
-  }
-  return units;
+  const QList<uint> points = QLineEdit::text().toUcs4();
+  const auto count = std::clamp<qsizetype>(position, 0, points.size());
+  return static_cast<int>(
+      QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), count).size());
 }
 
 int MaskEditWidget::positionAt(const QPoint& point) {
-  const QString shown = QLineEdit::text();
-  const int unit = cursorPositionAt(point);
-  int position = 0;
-  for (int u = 0; u < unit && u < shown.size(); ++position) {
-    u += shown.at(u).isHighSurrogate() && u + 1 < shown.size() ? 2 : 1;
-  }
-  return position;
+  return static_cast<int>(QLineEdit::text().left(cursorPositionAt(point)).toUcs4().size());
 }
 
 void MaskEditWidget::showModel() {
@@ -107,6 +100,13 @@ void MaskEditWidget::copyToClipboard() {
   }
 }
 
+void MaskEditWidget::cutToClipboard() {
+  if (model_.selectionEnd() > model_.selectionStart()) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(model_.cut()));
+    showModel();
+  }
+}
+
 void MaskEditWidget::keyPressEvent(QKeyEvent* event) {
   afterFailedCheck_ = false;
   const bool shift = event->modifiers() & Qt::ShiftModifier;
@@ -115,10 +115,7 @@ void MaskEditWidget::keyPressEvent(QKeyEvent* event) {
   } else if (event == QKeySequence::Copy) {
     copyToClipboard();
   } else if (event == QKeySequence::Cut) {
-    if (model_.selectionEnd() > model_.selectionStart()) {
-      QGuiApplication::clipboard()->setText(QString::fromStdString(model_.cut()));
-      showModel();
-    }
+    cutToClipboard();
   } else if (event == QKeySequence::SelectAll) {
     model_.selectAll();
     showModel();
@@ -150,7 +147,7 @@ void MaskEditWidget::keyPressEvent(QKeyEvent* event) {
         break;
       case Qt::Key_Delete:
         if (shift) {  // Shift+Delete cuts on this desktop
-          QGuiApplication::clipboard()->setText(QString::fromStdString(model_.cut()));
+          cutToClipboard();
         } else {
           model_.deleteForward();
         }
@@ -258,7 +255,7 @@ void MaskEditWidget::contextMenuEvent(QContextMenuEvent* event) {
   QAction* all = menu.addAction(tr("Select All"));
   QAction* chosen = menu.exec(event->globalPos());
   if (chosen == cut) {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(model_.cut()));
+    cutToClipboard();
   } else if (chosen == copy) {
     copyToClipboard();
   } else if (chosen == paste) {

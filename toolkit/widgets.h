@@ -47,6 +47,8 @@ QFont qtFont(const FontDefinition& font, double scale);
 // format is off: it would load every image-format plugin (GIF, ICO, JPEG,
 // with libjpeg) to ask each about two small XPM pictures.
 QImage storedImage(const QString& path);
+// The images of a stored icon (e.g. MAINICON); with `size`, only that size.
+QIcon storedIcon(const QString& name, int size = 0);
 
 // A widget whose focus may not be taken away while it objects: the
 // application core asks it before delivering an event that would move the
@@ -177,6 +179,7 @@ class MaskEditWidget final : public QLineEdit, public FocusLeaveCheck {
   void typeText(const QString& text);
   void pasteText(const QString& text);
   void copyToClipboard();
+  void cutToClipboard();
   int positionAt(const QPoint& point);
   int unitsBefore(int position) const;
 
