@@ -50,7 +50,7 @@ struct ControlDefinition {
   bool wordWrap = false;
   bool transparent = false;
   std::string focusControl;  // a label's control: it names that control to assistive technology
-  int tabOrder = -1;  // -1: after the controls that have one, in creation order
+  int tabOrder = -1;         // -1: after the controls that have one, in creation order
   bool tabStop = true;
   std::string hint;
   bool showHint = false;
