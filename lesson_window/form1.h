@@ -4,7 +4,7 @@
 // pass texts between the boxes and the conversion rules.
 #pragma once
 
-#include "toolkit/forms.h"
+#include "toolkit/form.h"
 
 class TForm1 final : public TForm {
  public:

@@ -132,9 +132,9 @@ TEST_F(Lesson, TheNumberBoxStartsFocusedWithItsWholeTextSelected) {
 
 TEST_F(Lesson, TheNumberBoxRefusesAllButDigitsWithABeep) {
   key(*f, Qt::Key_Home);
-  const int beeps = toolkit::testing::beepCount();
+  const int beeps = testsupport::platform().beeps;
   typeText(*f, "x- ж");
-  EXPECT_EQ(toolkit::testing::beepCount(), beeps + 4);
+  EXPECT_EQ(testsupport::platform().beeps, beeps + 4);
   EXPECT_EQ(f->inDigit->text(), "111111111111");
   EXPECT_FALSE(f->inDigit->modified());
   typeText(*f, "7");
@@ -262,12 +262,12 @@ TEST_F(Lesson, LeavingAnEditedTetradWithABlankFailsUntilEscape) {
   typeText(*f, "0");
   EXPECT_EQ(f->tetr1->text(), "0   ");
 
-  const int beeps = toolkit::testing::beepCount();
+  const int beeps = testsupport::platform().beeps;
   BoxCloser closer;
   leftClick(*f->step2);
   ASSERT_EQ(closer.boxes.size(), 1U);
   EXPECT_EQ(closer.boxes[0].text, "Invalid input value.  Use escape key to abandon changes.");
-  EXPECT_EQ(toolkit::testing::beepCount(), beeps + 1);
+  EXPECT_EQ(testsupport::platform().beeps, beeps + 1);
   EXPECT_EQ(state(), "Split") << "step 2 ran";
   f->window().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&f->window()));
@@ -321,9 +321,9 @@ TEST_F(Lesson, CharactersBeyondTheBasicPlaneTakeOnePositionEach) {
   EXPECT_EQ(lineEdit(f->inDigit)->text(), QString::fromStdString(f->inDigit->text()));
   // Typed where it does not belong, it is refused with a beep like any other.
   leftClick(*f->inDigit);
-  const int beeps = toolkit::testing::beepCount();
+  const int beeps = testsupport::platform().beeps;
   typeText(*f, "𝐀");
-  EXPECT_EQ(toolkit::testing::beepCount(), beeps + 1);
+  EXPECT_EQ(testsupport::platform().beeps, beeps + 1);
 }
 
 TEST_F(Lesson, EnterRunsTheExitCheckInPlace) {
@@ -389,18 +389,18 @@ TEST_F(Lesson, ScrollBarsAppearWhenTheWindowIsSmallerThanItsControlsAndNothingMo
 
 TEST_F(Lesson, InputMethodTextFollowsTheMaskRules) {
   key(*f, Qt::Key_Home);
-  const int beeps = toolkit::testing::beepCount();
+  const int beeps = testsupport::platform().beeps;
   QInputMethodEvent commit;
   commit.setCommitString(QStringLiteral("10ю1"));
   QApplication::sendEvent(f->inDigit->widget(), &commit);
   EXPECT_EQ(f->inDigit->text(), "101111111111");
-  EXPECT_EQ(toolkit::testing::beepCount(), beeps + 1);
+  EXPECT_EQ(testsupport::platform().beeps, beeps + 1);
 }
 
 TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheDesktopAsksForIt) {
   for (const bool middleEast : {false, true}) {
     SCOPED_TRACE(middleEast);
-    toolkit::testing::setMiddleEastEnabled(middleEast);
+    testsupport::platform().middleEast = middleEast;
     Application->createForm(Form1);
     const Qt::LayoutDirection expected = middleEast ? Qt::RightToLeft : Qt::LeftToRight;
     EXPECT_EQ(Form1->window().layoutDirection(), expected);
@@ -410,7 +410,7 @@ TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheDesktopAsksForIt) {
     delete Form1;
     Form1 = nullptr;
   }
-  toolkit::testing::setMiddleEastEnabled(false);
+  testsupport::platform().middleEast = false;
 }
 
 }  // namespace

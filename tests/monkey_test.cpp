@@ -31,6 +31,7 @@
 #include "lesson_state.h"
 #include "lesson_window/form1.h"
 #include "toolkit/application.h"
+#include "toolkit/mask_edit_widget.h"
 #include "widget_support.h"
 
 #ifndef MONKEY_DEFAULT_EVENTS

@@ -230,7 +230,7 @@ TEST_F(TooltipTest, NoneForADisabledButtonOrOneWithoutShowHint) {
 class RunTest : public testing::Test {
  protected:
   void TearDown() override {
-    toolkit::testing::setStartupShowCommand(toolkit::ShowCommand::AsDefined);
+    testsupport::platform().showCommand = toolkit::ShowCommand::AsDefined;
     delete form;
   }
   Qt::WindowStates runAndClose() {
@@ -252,12 +252,12 @@ TEST_F(RunTest, TheStartupShowCommandDecidesTheFirstShow) {
 }
 
 TEST_F(RunTest, MaximisedWhenTheLauncherAsksForIt) {
-  toolkit::testing::setStartupShowCommand(toolkit::ShowCommand::Maximized);
+  testsupport::platform().showCommand = toolkit::ShowCommand::Maximized;
   EXPECT_TRUE(runAndClose() & Qt::WindowMaximized);
 }
 
 TEST_F(RunTest, MinimisedWhenTheLauncherAsksForIt) {
-  toolkit::testing::setStartupShowCommand(toolkit::ShowCommand::Minimized);
+  testsupport::platform().showCommand = toolkit::ShowCommand::Minimized;
   EXPECT_TRUE(runAndClose() & Qt::WindowMinimized);
 }
 

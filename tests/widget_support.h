@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/forms.h"
-#include "toolkit/testing.h"
-#include "toolkit/widgets.h"
+#include "test_platform.h"
+#include "toolkit/form.h"
+#include "toolkit/form_window.h"
 
 namespace testsupport {
 

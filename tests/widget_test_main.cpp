@@ -1,14 +1,23 @@
-// Runs GoogleTest inside the application object, on Qt's offscreen platform
-// unless the caller chose another, with a private runtime folder.
+// Runs GoogleTest inside the application object, with the test platform, on
+// Qt's offscreen platform unless the caller chose another, with a private
+// runtime folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QtGlobal>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "test_platform.h"
 #include "toolkit/application.h"
+
+namespace {
+testsupport::TestPlatform* gPlatform = nullptr;
+}
+
+testsupport::TestPlatform& testsupport::platform() { return *gPlatform; }
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -20,7 +29,9 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   int result = 0;
   {
-    TApplication application(argc, argv);
+    auto platform = std::make_unique<testsupport::TestPlatform>();
+    gPlatform = platform.get();
+    TApplication application(argc, argv, std::move(platform));
     result = RUN_ALL_TESTS();
   }
   if (ownRuntime) rmdir(runtime.c_str());

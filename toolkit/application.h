@@ -1,6 +1,7 @@
 // The application object: one per process, owner of the forms. It runs the
 // event loop, shows every exception that escapes the handling of an event in
-// the error box, and ends the program when its main form closes.
+// the error box, and ends the program when its main form closes or a
+// termination signal arrives. Event delivery itself is the event core's.
 #pragma once
 
 #include <exception>
@@ -8,7 +9,10 @@
 #include <new>
 #include <string>
 
-#include "toolkit/forms.h"
+#include "toolkit/component.h"
+#include "toolkit/exceptions.h"
+#include "toolkit/form.h"
+#include "toolkit/platform.h"
 
 namespace toolkit {
 class ApplicationCore;
@@ -17,7 +21,9 @@ class ApplicationCore;
 class TApplication final : public TComponent {
  public:
   // Hands Qt only the program's name: the command line means nothing here.
-  TApplication(int argc, char** argv);
+  // `platform` answers the toolkit's questions of the desktop.
+  TApplication(int argc, char** argv,
+               std::unique_ptr<toolkit::Platform> platform = std::make_unique<toolkit::Platform>());
   ~TApplication() override;
 
   void initialize();
@@ -44,16 +50,17 @@ class TApplication final : public TComponent {
   void terminate();
 
   void showException(const Exception& e);
-  // What the protected region does with whatever escaped a handler.
-  void handleException(std::exception_ptr e);
 
   const std::string& title() const { return title_; }
   TForm* mainForm() const { return mainForm_; }
-  // A form being destroyed stops being the main form.
-  void forgetForm(const TForm& form);
+
+ protected:
+  // The main form, destroyed, stops being the main form.
+  void componentLeaving(TComponent& component) override;
 
  private:
   void adoptForm(TForm& form);
+  void handleException(const std::exception_ptr& e);
 
   std::unique_ptr<toolkit::ApplicationCore> core_;
   std::string title_;

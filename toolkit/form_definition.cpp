@@ -243,7 +243,9 @@ const PropertyTable<C>& propertiesOf(ControlClass cls) {
       {"TabOrder", kTabOrder},
       {"TabStop", boolMember<C>(&C::tabStop)},
       {"EditMask", textMember<C>(&C::editMask)},
-      {"MaxLength", intMember<C>(&C::maxLength, extent)},
+      // A box's length is its mask's count of positions; a stored one is
+      // checked and then has no say.
+      {"MaxLength", [](C&, const QJsonValue& v, const Place& at) { extent(v, at); }},
       {"Text", textMember<C>(&C::text)},
       {"AutoSelect", boolMember<C>(&C::autoSelect)},
       {"BiDiMode",
@@ -276,20 +278,20 @@ const PropertyTable<F>& formProperties() {
       {"Color", [](F& f, const QJsonValue& v, const Place& at) { f.color = color(v, at); }},
       {"Font", [](F& f, const QJsonValue& v, const Place& at) { f.font = font(v, at); }},
       {"BiDiMode",
-       [](F& f, const QJsonValue& v, const Place& at) {
-         f.biDiMode = biDiMode(v, at);
-         f.parentBiDiMode = false;
-       }},
-      {"ParentBiDiMode", boolMember<F>(&F::parentBiDiMode)},
+       [](F& f, const QJsonValue& v, const Place& at) { f.biDiMode = biDiMode(v, at); }},
+      // A form has no parent to take the reading order from: checked only.
+      {"ParentBiDiMode", [](F&, const QJsonValue& v, const Place& at) { boolean(v, at); }},
       {"PixelsPerInch",
        [](F& f, const QJsonValue& v, const Place& at) {
          f.pixelsPerInch = integer(v, at);
          if (f.pixelsPerInch < 1 || f.pixelsPerInch > 10000) at.fail("expected 1 to 10000");
        }},
+      // The designed text height; scaling compares the font's own heights
+      // instead (see creationScale), so it is checked only.
       {"TextHeight",
-       [](F& f, const QJsonValue& v, const Place& at) {
-         f.textHeight = integer(v, at);
-         if (f.textHeight < 1 || f.textHeight > 1000) at.fail("expected 1 to 1000");
+       [](F&, const QJsonValue& v, const Place& at) {
+         const int height = integer(v, at);
+         if (height < 1 || height > 1000) at.fail("expected 1 to 1000");
        }},
       {"Icon", textMember<F>(&F::icon)},
       {"ShowHint", boolMember<F>(&F::showHint)},

@@ -57,7 +57,6 @@ struct ControlDefinition {
   bool parentShowHint = true;
   std::string onClick;  // handler name, empty: none
   std::string editMask;
-  int maxLength = 0;
   std::string text;
   bool autoSelect = true;
   BiDiMode biDiMode = BiDiMode::LeftToRight;
@@ -78,9 +77,7 @@ struct FormDefinition {
   Color color = Color::BtnFace;
   FontDefinition font;
   BiDiMode biDiMode = BiDiMode::LeftToRight;
-  bool parentBiDiMode = true;
   int pixelsPerInch = 96;
-  int textHeight = 13;
   std::string icon;  // name of a stored icon; empty: the application's
   bool showHint = false;
   bool autoScroll = true;

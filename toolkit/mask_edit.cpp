@@ -1,3 +1,5 @@
+#include "toolkit/mask_edit.h"
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -7,7 +9,10 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-#include "toolkit/widgets.h"
+#include "toolkit/appearance.h"
+#include "toolkit/exceptions.h"
+#include "toolkit/form_definition.h"
+#include "toolkit/mask_edit_widget.h"
 
 namespace toolkit {
 
@@ -71,7 +76,7 @@ void MaskEditWidget::showModel() {
 void MaskEditWidget::checkFocusLeave() {
   const std::optional<int> failing = model_.exitCheck();
   if (!failing) return;
-  beep();
+  platform().beep();
   model_.setPosition(*failing);
   afterFailedCheck_ = true;
   showModel();
@@ -82,7 +87,7 @@ void MaskEditWidget::checkFocusLeave() {
 void MaskEditWidget::typeText(const QString& text) {
   for (const char32_t c : text.toStdU32String()) {
     if (!model_.type(c)) {
-      beep();
+      platform().beep();
       break;
     }
   }
@@ -271,25 +276,23 @@ void MaskEditWidget::contextMenuEvent(QContextMenuEvent* event) {
 
 }  // namespace toolkit
 
-TMaskEdit::TMaskEdit(TForm& form, const toolkit::ControlDefinition& d, double scale)
-    : TControl(
-          form, d.name,
-          new toolkit::MaskEditWidget(toolkit::modelOf(d), d.autoSelect, form.window().client())) {
+TMaskEdit::TMaskEdit(TComponent& owner, const toolkit::ControlDefinition& d,
+                     const toolkit::ControlContext& context)
+    : TControl(owner, d,
+               new toolkit::MaskEditWidget(toolkit::modelOf(d), d.autoSelect, context.parent),
+               context) {
   auto* box = static_cast<toolkit::MaskEditWidget*>(widget());
-  toolkit::setUpControlWidget(box, d, scale);
   box->setFocusPolicy(d.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
   QPalette palette = box->palette();
   palette.setColor(QPalette::Base, toolkit::qtColor(d.color.value_or(toolkit::Color::Window)));
   palette.setColor(QPalette::Text,
                    toolkit::qtColor(d.parentFont ? toolkit::Color::WindowText : d.font.color));
   box->setPalette(palette);
-  if (toolkit::middleEastEnabled() && !d.parentBiDiMode &&
-      d.biDiMode == toolkit::BiDiMode::RightToLeft) {
+  if (context.rightToLeft && !d.parentBiDiMode && d.biDiMode == toolkit::BiDiMode::RightToLeft) {
     box->setLayoutDirection(Qt::RightToLeft);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
 }
-
 toolkit::MaskModel& TMaskEdit::model() const {
   return static_cast<toolkit::MaskEditWidget*>(widget())->model();
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""A program whose form has no stored definition, on a real X server: the only
+"""The real program built without its stored window definition, on a real X server: the only
 window it shows is one error box, captioned with the program's title and
 naming the missing form; however the box is dismissed, the program then ends
 with exit code 1.
@@ -47,7 +47,7 @@ class StartupFailure(x11test.ManagedScreenTest):
                 label, ok = x11test.controls(tops[0])
                 self.assertEqual(
                     [(c.role, c.text, c.visible, c.enabled, c.focused) for c in (label, ok)],
-                    [("label", "Resource TMissingForm not found.", True, True, False),
+                    [("label", "Resource TForm1 not found.", True, True, False),
                      ("push button", "OK", True, True, True)])
                 # Nothing else has appeared meanwhile.
                 self.check_only_window_is_the_error_box(program, box)

@@ -1,0 +1,27 @@
+// The desktop as the widget tests want it: beeps are counted, and the
+// right-to-left setting and the start-up show command answer what a test
+// sets. Everything else is the desktop's own.
+#pragma once
+
+#include "toolkit/platform.h"
+
+namespace testsupport {
+
+class TestPlatform final : public toolkit::Platform {
+ public:
+  void beep() override {
+    ++beeps;
+    Platform::beep();
+  }
+  bool middleEastEnabled() const override { return middleEast; }
+  toolkit::ShowCommand startupShowCommand() const override { return showCommand; }
+
+  int beeps = 0;
+  bool middleEast = false;
+  toolkit::ShowCommand showCommand = toolkit::ShowCommand::AsDefined;
+};
+
+// The platform of the test program's application object.
+TestPlatform& platform();
+
+}  // namespace testsupport

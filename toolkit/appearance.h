@@ -1,0 +1,39 @@
+// How stored definitions look on this desktop: their colours, their fonts
+// (with stand-ins for families missing here), the scaling at creation, and
+// the stored icons and images. Where each is applied is left to the form and
+// its controls.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include "toolkit/form_definition.h"
+
+namespace toolkit {
+
+QColor qtColor(Color color);
+
+// The font at the definition's pixel height times `scale`. A family missing
+// here is replaced by its stand-in.
+QFont qtFont(const FontDefinition& font, double scale);
+// The font at the point size its pixel height has at `pixelsPerInch`: a
+// window's own font keeps that point size on every screen.
+QFont atPointSize(const FontDefinition& font, int pixelsPerInch);
+
+// The factor by which a form's controls grow on this screen (1 where
+// nothing scales), and a control's rectangle grown by it.
+double creationScale(const FormDefinition& form);
+QRect scaledRect(const ControlDefinition& control, double scale);
+
+// A stored image, read as the format its name ends with. Qt's probing of the
+// format is off: it would load every image-format plugin (GIF, ICO, JPEG,
+// with libjpeg) to ask each about two small XPM pictures.
+QImage storedImage(const QString& path);
+// The images of a stored icon (e.g. MAINICON); with `size`, only that size.
+QIcon storedIcon(const QString& name, int size = 0);
+
+}  // namespace toolkit

@@ -1,0 +1,22 @@
+// A push button: a left click, or Space or Enter while it has the focus,
+// runs its OnClick inside the protected region.
+#pragma once
+
+#include <string>
+
+#include "toolkit/control.h"
+
+class TButton final : public TControl {
+ public:
+  // Binds OnClick to the form's handler of the name the definition gives;
+  // an unknown name throws Exception naming the button.
+  TButton(TComponent& owner, const toolkit::ControlDefinition& definition,
+          const toolkit::ControlContext& context);
+
+  std::string caption() const;
+  bool takesFocus() const override { return true; }
+  // Runs OnClick as a user's click would, inside the protected region.
+  void click();
+
+  TNotifyEvent onClick;
+};

@@ -1,0 +1,26 @@
+#include "toolkit/error_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace toolkit {
+
+void showErrorBox(const std::string& caption, const std::string& text) {
+  const QPointer<QWidget> previous = QApplication::activeWindow();
+  QMessageBox box(QMessageBox::Critical, QString(), QString::fromStdString(text), QMessageBox::Ok,
+                  previous);
+  // An empty caption would be filled with the program's name by the window
+  // system; a blank shows nothing.
+  box.setWindowTitle(caption.empty() ? QStringLiteral(" ") : QString::fromStdString(caption));
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setLayoutDirection(Qt::LeftToRight);
+  box.exec();
+  if (previous) {
+    previous->activateWindow();
+    previous->raise();
+  }
+}
+
+}  // namespace toolkit

@@ -1,0 +1,133 @@
+#include "toolkit/event_core.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+#include <cstdio>
+
+#include "toolkit/exceptions.h"
+
+namespace toolkit {
+
+namespace {
+
+ExceptionHandler& installedHandler() {
+  static ExceptionHandler handler;
+  return handler;
+}
+
+// Without an application to show it, what escaped goes to standard error.
+void reportToStandardError(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const EAbort&) {
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "An error of unknown kind occurred.\n");
+  }
+}
+
+void handleEscaped(std::exception_ptr e) {
+  // A handler that threw in the middle of a drag leaves no grab behind.
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  const ExceptionHandler& handler = installedHandler();
+  if (handler) {
+    handler(std::move(e));
+  } else {
+    reportToStandardError(e);
+  }
+}
+
+}  // namespace
+
+bool runProtected(const std::function<void()>& code) {
+  try {
+    code();
+    return true;
+  } catch (...) {
+    handleEscaped(std::current_exception());
+    return false;
+  }
+}
+
+ExceptionHandler setExceptionHandler(ExceptionHandler handler) {
+  return std::exchange(installedHandler(), std::move(handler));
+}
+
+ApplicationCore::ApplicationCore(int& argc, char** argv, std::unique_ptr<Platform> platform)
+    : QApplication(argc, argv),
+      platform_(std::move(platform)),
+      tooltips_(std::make_unique<TooltipController>()) {
+  // The main form's close ends the program, not the last window's: an error
+  // box may be the last one open.
+  setQuitOnLastWindowClosed(false);
+}
+
+ApplicationCore::~ApplicationCore() = default;
+
+bool ApplicationCore::notify(QObject* receiver, QEvent* event) {
+  try {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
+        type == QEvent::MouseButtonDblClick) {
+      tooltips_->dismiss();
+    }
+    if (FocusLeaveCheck* check = focusLeaveCheckFor(receiver, event)) {
+      if (!runProtected([check] { check->checkFocusLeave(); })) return true;
+    }
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    // The last net: our own code catches at its own calls (runProtected).
+    handleEscaped(std::current_exception());
+    return true;
+  }
+}
+
+// The check to run first when delivering `event` would take the focus from
+// a widget that has one; null otherwise. Mirrors Qt's own rules: a press gives
+// the focus to the first enabled click-focus widget from the target upwards;
+// Tab and Backtab without Ctrl or Alt move it along the chain.
+FocusLeaveCheck* ApplicationCore::focusLeaveCheckFor(QObject* receiver, QEvent* event) const {
+  if (!receiver->isWidgetType()) return nullptr;
+  auto* target = static_cast<QWidget*>(receiver);
+  // A press may come to a window that is not active yet: its own focus
+  // widget is the one that would lose the focus.
+  const bool press =
+      event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+  QWidget* focus = press ? target->window()->focusWidget() : focusWidget();
+  auto* check = dynamic_cast<FocusLeaveCheck*>(focus);
+  if (!check) return nullptr;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      if (target->window() != focus->window()) return nullptr;
+      for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+          QWidget* gets = w;
+          while (gets->focusProxy()) gets = gets->focusProxy();
+          return gets != focus ? check : nullptr;
+        }
+      }
+      return nullptr;
+    }
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+      const bool moves =
+          tab && target == focus && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+      return moves ? check : nullptr;
+    }
+    case QEvent::Shortcut:
+      return target != focus && target->window() == focus->window() ? check : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+Platform& platform() {
+  if (ApplicationCore* core = ApplicationCore::instance()) return core->platform();
+  static Platform desktop;
+  return desktop;
+}
+
+}  // namespace toolkit

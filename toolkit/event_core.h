@@ -1,0 +1,64 @@
+// The event core: the Qt application under the toolkit. It delivers every
+// event inside a protected region, asks a box whose focus is about to be
+// taken away whether it may go, dismisses tooltips on keys and clicks, and
+// owns the platform object and the tooltip controller. What becomes of an
+// exception that escapes is the installed exception handler's business.
+#pragma once
+
+#include <QApplication>
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "toolkit/platform.h"
+#include "toolkit/tooltips.h"
+
+namespace toolkit {
+
+// Runs code of ours that Qt called (a handler, a check) so that nothing
+// thrown crosses Qt's frames: what escapes releases the mouse grab and goes
+// to the exception handler. Returns false if something was thrown.
+bool runProtected(const std::function<void()>& code);
+
+using ExceptionHandler = std::function<void(std::exception_ptr)>;
+// Installs the handler that shows what escapes a protected region; returns
+// the one it replaces. With none installed, what escapes is written to
+// standard error, never dropped in silence.
+ExceptionHandler setExceptionHandler(ExceptionHandler handler);
+
+// A widget whose focus may not be taken away while it objects: the event
+// core asks it before delivering an event that would move the focus
+// elsewhere (a click on another control, Tab, a mnemonic).
+class FocusLeaveCheck {
+ public:
+  virtual ~FocusLeaveCheck() = default;
+  // Throws (after beeping and showing the fault) when the focus must stay.
+  virtual void checkFocusLeave() = 0;
+};
+
+class ApplicationCore final : public QApplication {
+ public:
+  ApplicationCore(int& argc, char** argv, std::unique_ptr<Platform> platform);
+  ~ApplicationCore() override;
+
+  // The running core, or null when the Qt application is not ours.
+  static ApplicationCore* instance() {
+    return dynamic_cast<ApplicationCore*>(QCoreApplication::instance());
+  }
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  Platform& platform() { return *platform_; }
+  TooltipController& tooltips() { return *tooltips_; }
+
+ private:
+  FocusLeaveCheck* focusLeaveCheckFor(QObject* receiver, QEvent* event) const;
+
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<TooltipController> tooltips_;
+};
+
+// The running core's platform; the desktop's own where no core of ours runs.
+Platform& platform();
+
+}  // namespace toolkit

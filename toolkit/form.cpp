@@ -1,0 +1,105 @@
+#include "toolkit/form.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "toolkit/appearance.h"
+#include "toolkit/control_classes.h"
+#include "toolkit/event_core.h"
+#include "toolkit/form_definition.h"
+#include "toolkit/form_window.h"
+
+namespace {
+
+// Finds a stored form definition by class name, without regard to case.
+std::string formDefinitionText(std::string_view className) {
+  const QString wanted =
+      QString::fromUtf8(className.data(), static_cast<qsizetype>(className.size()));
+  const QDir dir(QStringLiteral(":/forms"));
+  for (const QString& file : dir.entryList(QDir::Files)) {
+    if (QFileInfo(file).completeBaseName().compare(wanted, Qt::CaseInsensitive) != 0) continue;
+    QFile stored(dir.filePath(file));
+    if (stored.open(QIODevice::ReadOnly)) return stored.readAll().toStdString();
+  }
+  throw EResNotFound("Resource " + std::string(className) + " not found");
+}
+
+}  // namespace
+
+TForm::TForm(TComponent* owner, std::string_view className, const THandlers& handlers)
+    : TComponent(owner) {
+  const toolkit::FormDefinition definition =
+      toolkit::readFormDefinition(formDefinitionText(className));
+  const double scale = toolkit::creationScale(definition);
+  const bool rightToLeft = toolkit::platform().middleEastEnabled();
+  window_ = std::make_unique<toolkit::FormWindow>(definition, scale, rightToLeft);
+  window_->onClosed = [this] {
+    if (onClosed) onClosed();
+  };
+  try {
+    buildControls(definition, handlers, scale, rightToLeft);
+    setTabOrder(definition);
+    nameFocusControls(definition);
+  } catch (...) {
+    // The controls built so far go before their window; nothing is shown.
+    destroyComponents();
+    throw;
+  }
+  window_->updateScrollArea();
+}
+
+TForm::~TForm() {
+  // Controls delete their own widgets before the window goes.
+  destroyComponents();
+}
+
+void TForm::buildControls(const toolkit::FormDefinition& definition, const THandlers& handlers,
+                          double scale, bool rightToLeft) {
+  const toolkit::ControlContext context{window_->client(), scale, rightToLeft, definition.showHint,
+                                        handlers};
+  for (const toolkit::ControlDefinition& d : definition.controls) {
+    toolkit::buildControl(*this, d, context);
+  }
+}
+
+// Controls that take the focus, by TabOrder; those without one follow in
+// creation order.
+void TForm::setTabOrder(const toolkit::FormDefinition& definition) {
+  struct Stop {
+    int order;
+    QWidget* widget;
+  };
+  std::vector<Stop> stops;
+  for (const toolkit::ControlDefinition& d : definition.controls) {
+    const auto* control = findControl<TControl>(d.name);
+    if (control->takesFocus())
+      stops.push_back({d.tabOrder < 0 ? INT_MAX : d.tabOrder, control->widget()});
+  }
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const Stop& a, const Stop& b) { return a.order < b.order; });
+  for (std::size_t i = 1; i < stops.size(); ++i) {
+    QWidget::setTabOrder(stops[i - 1].widget, stops[i].widget);
+  }
+  if (!stops.empty()) window_->setFirstFocus(stops.front().widget);
+}
+
+// A label names its control once both exist: labels come first.
+void TForm::nameFocusControls(const toolkit::FormDefinition& definition) {
+  for (const toolkit::ControlDefinition& d : definition.controls) {
+    if (d.focusControl.empty()) continue;
+    auto* named = dynamic_cast<TControl*>(findComponent(d.focusControl));
+    if (!named || !named->takesFocus()) {
+      throw Exception(d.name + ".FocusControl: the form has no control named \"" + d.focusControl +
+                      "\" that takes the focus");
+    }
+    findControl<TLabel>(d.name)->setFocusControl(*named);
+  }
+}
+
+std::string TForm::caption() const { return window_->windowTitle().toStdString(); }
+void TForm::show() { window_->show(); }
+void TForm::close() { window_->close(); }

@@ -1,0 +1,132 @@
+#include "toolkit/form_window.h"
+
+#include <QAccessibleWidget>
+#include <QCloseEvent>
+#include <QScrollBar>
+
+#include "toolkit/appearance.h"
+
+namespace toolkit {
+
+namespace {
+
+// A form's window is an application window to assistive technology, not a
+// plain panel.
+QAccessibleInterface* accessibleForm(const QString& /*className*/, QObject* object) {
+  if (auto* window = dynamic_cast<FormWindow*>(object)) {
+    return new QAccessibleWidget(window, QAccessible::Window);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+FormWindow::FormWindow(const FormDefinition& d, double scale, bool rightToLeft)
+    : scroll_(new QScrollArea(this)), client_(new QWidget), outerSize_(d.width, d.height) {
+  [[maybe_unused]] static const bool factoryInstalled = [] {
+    QAccessible::installFactory(accessibleForm);
+    return true;
+  }();
+
+  setObjectName(QString::fromStdString(d.name));
+  setWindowTitle(QString::fromStdString(d.caption));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  // The window may hold the focus itself, so that no control has it, but
+  // neither Tab nor a click gives it the focus.
+  setFocusPolicy(Qt::NoFocus);
+
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, qtColor(d.color));
+  setPalette(palette);
+  setAutoFillBackground(true);
+  // The window's own font keeps its point size; where nothing scales, that
+  // is exactly its pixel height.
+  setFont(scale == 1.0 ? qtFont(d.font, 1.0) : atPointSize(d.font, d.pixelsPerInch));
+  if (rightToLeft && d.biDiMode == BiDiMode::RightToLeft) setLayoutDirection(Qt::RightToLeft);
+
+  Qt::WindowFlags flags =
+      Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (d.borderStyle == BorderStyle::Sizeable || d.borderStyle == BorderStyle::Single) {
+    flags |= Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+  }
+  if (d.borderStyle == BorderStyle::None) flags = Qt::Window | Qt::FramelessWindowHint;
+  setWindowFlags(flags);
+  if (!d.icon.empty()) setWindowIcon(storedIcon(QString::fromStdString(d.icon), 32));
+
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  scroll_->setWidgetResizable(true);
+  scroll_->setBackgroundRole(QPalette::Window);
+  scroll_->setHorizontalScrollBarPolicy(d.autoScroll ? Qt::ScrollBarAsNeeded
+                                                     : Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBarPolicy(d.autoScroll ? Qt::ScrollBarAsNeeded
+                                                   : Qt::ScrollBarAlwaysOff);
+  scroll_->horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
+  scroll_->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+  client_->setObjectName(QStringLiteral("client"));
+  client_->setFocusPolicy(Qt::NoFocus);
+  client_->setAutoFillBackground(false);
+  scroll_->setWidget(client_);
+
+  move(d.left, d.top);
+  resize(outerSize_);
+  if (d.borderStyle != BorderStyle::Sizeable) setFixedSize(outerSize_);
+  if (d.windowState == WindowState::Maximized) setWindowState(Qt::WindowMaximized);
+  if (d.windowState == WindowState::Minimized) setWindowState(Qt::WindowMinimized);
+}
+
+void FormWindow::updateScrollArea() {
+  QRect covered;
+  for (QWidget* w : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    covered |= w->geometry();
+  }
+  client_->setMinimumSize(covered.right() + 1, covered.bottom() + 1);
+}
+
+void FormWindow::takeFocus() { setFocus(Qt::OtherFocusReason); }
+
+// The definition gives the outer size, frame included; the frame is known
+// only once the window manager has framed the window, and without one the
+// client area is the whole.
+void FormWindow::fitOuterSize() {
+  if (frameFitted_ || !isVisible() ||
+      (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    return;
+  }
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (frame.isEmpty() && frame.width() <= 0 && frame.height() <= 0) return;
+  frameFitted_ = true;
+  resize(outerSize_ - frame);
+}
+
+bool FormWindow::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+      scroll_->setGeometry(rect());
+      fitOuterSize();
+      break;
+    case QEvent::WindowActivate:
+      if (!activated_) {
+        activated_ = true;
+        if (firstFocus_ && firstFocus_->isEnabled() && firstFocus_->isVisible()) {
+          // As if tabbed into: a box selects its whole text.
+          firstFocus_->setFocus(Qt::TabFocusReason);
+        } else {
+          takeFocus();
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (onClosed) onClosed();
+}
+
+}  // namespace toolkit

@@ -1,0 +1,48 @@
+// A form's top-level window: the caption, the frame and its outer size, the
+// colour and font, the scroll area its controls sit on, and the focus at the
+// first activation. It tells whoever set onClosed that it was closed; what
+// closing means is the form's business.
+#pragma once
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QSize>
+#include <QWidget>
+#include <functional>
+
+#include "toolkit/form_definition.h"
+
+namespace toolkit {
+
+class FormWindow final : public QWidget {
+ public:
+  // `rightToLeft`: the desktop reads right to left (see Platform).
+  FormWindow(const FormDefinition& definition, double scale, bool rightToLeft);
+
+  // The area the controls sit on.
+  QWidget* client() const { return client_; }
+  // Sets the first control of the tab order; it takes the focus, with its
+  // whole text selected, when the window is first activated.
+  void setFirstFocus(QWidget* widget) { firstFocus_ = widget; }
+  // Fits the scroll area's content to the area the controls cover.
+  void updateScrollArea();
+
+  std::function<void()> onClosed;
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void fitOuterSize();
+  void takeFocus();
+
+  QScrollArea* scroll_;
+  QWidget* client_;
+  QPointer<QWidget> firstFocus_;
+  QSize outerSize_;
+  bool activated_ = false;
+  bool frameFitted_ = false;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,50 @@
+// The masked box's widget, for the toolkit's own sources and tests; programs
+// use TMaskEdit. Every way text can enter (keys, the clipboard, the X
+// selection, input methods) goes through the model; Qt's own editing, undo,
+// input mask and drops are never used. Qt still draws, moves the caret
+// between positions and serves assistive technology from text(), which is
+// always the whole text.
+#pragma once
+
+#include <QLineEdit>
+
+#include "toolkit/event_core.h"
+#include "toolkit/mask_model.h"
+
+namespace toolkit {
+
+class MaskEditWidget final : public QLineEdit, public FocusLeaveCheck {
+ public:
+  MaskEditWidget(MaskModel model, bool autoSelect, QWidget* parent);
+
+  MaskModel& model() { return model_; }
+  // Shows what the model holds: text and highlight.
+  void showModel();
+
+  void checkFocusLeave() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void typeText(const QString& text);
+  void pasteText(const QString& text);
+  void copyToClipboard();
+  void cutToClipboard();
+  int positionAt(const QPoint& point);
+  int unitsBefore(int position) const;
+
+  MaskModel model_;
+  bool autoSelect_;
+  bool afterFailedCheck_ = false;
+  int dragAnchor_ = -1;
+};
+
+}  // namespace toolkit

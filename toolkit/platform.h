@@ -1,0 +1,37 @@
+// The desktop's answers to the questions the toolkit asks of it: the system
+// beep, whether controls read right to left, how the launcher asked the main
+// window to be shown, the termination signals and the executable's path. One
+// object, owned by the application core; tests put one of their own in its
+// place. What the toolkit does with the answers is left to its callers.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace toolkit {
+
+enum class ShowCommand { AsDefined, Maximized, Minimized };
+
+class Platform {
+ public:
+  Platform() = default;
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+  virtual ~Platform();
+
+  // The system beep; every refusal and failed check sounds it.
+  virtual void beep();
+  // Whether the desktop asks for right-to-left reading of controls set up
+  // for it. This desktop has no such setting: never.
+  virtual bool middleEastEnabled() const;
+  // How the launcher asked the main window to be first shown. Linux
+  // launchers pass no such request: as the definition says.
+  virtual ShowCommand startupShowCommand() const;
+  // Calls `terminate` on the event loop's thread when the process gets
+  // SIGTERM, SIGINT or SIGHUP (log-out, shutdown). Needs the Qt application.
+  virtual void watchTerminationSignals(std::function<void()> terminate);
+  // The executable file's full path; empty if the system does not say.
+  virtual std::string executablePath() const;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,85 @@
+#include "toolkit/tooltips.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QToolTip>
+
+#include "toolkit/appearance.h"
+
+namespace toolkit {
+
+TooltipController::TooltipController() {
+  wait_.setSingleShot(true);
+  connect(&wait_, &QTimer::timeout, this, [this] { wake(); });
+  QPalette tips = QToolTip::palette();
+  tips.setColor(QPalette::ToolTipBase, qtColor(Color::InfoBk));
+  tips.setColor(QPalette::ToolTipText, qtColor(Color::InfoText));
+  QToolTip::setPalette(tips);
+}
+
+void TooltipController::attach(QWidget* widget, const QString& text) {
+  widget->setProperty("toolkitHint", text);
+  widget->setMouseTracking(true);
+  widget->installEventFilter(this);
+}
+
+void TooltipController::dismiss() {
+  wait_.stop();
+  if (!QToolTip::isVisible()) return;
+  // hideText() fades the tip out after a delay; a click or a key removes it
+  // at once, so the tip window itself is hidden.
+  QToolTip::hideText();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == QLatin1String("qtooltip_label")) w->hide();
+  }
+}
+
+void TooltipController::restartWait(QWidget* widget, int ms) {
+  over_ = widget;
+  wait_.start(ms);
+}
+
+bool TooltipController::eventFilter(QObject* watched, QEvent* event) {
+  auto* widget = static_cast<QWidget*>(watched);
+  switch (event->type()) {
+    case QEvent::ToolTip:
+      return true;  // Qt's own timing would show it again after every move
+    case QEvent::Enter:
+      // Qt also sends Enter when a tooltip window opens or closes, without a
+      // Leave: only a real arrival starts a visit.
+      if (over_ != widget) {
+        shownThisVisit_ = false;
+        restartWait(widget, QToolTip::isVisible() ? kWaitWhileShownMs : kWaitMs);
+      }
+      break;
+    case QEvent::MouseMove:
+      if (!shownThisVisit_) restartWait(widget, kWaitMs);  // the pointer is not at rest yet
+      break;
+    case QEvent::Leave:
+      if (over_ == widget) {
+        over_ = nullptr;
+        shownThisVisit_ = false;
+        dismiss();
+      }
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void TooltipController::wake() {
+  QWidget* widget = over_;
+  if (!widget || shownThisVisit_ || !widget->isEnabled() || !widget->isVisible() ||
+      !widget->isActiveWindow()) {
+    return;
+  }
+  const QPoint pointer = QCursor::pos();
+  if (!widget->rect().contains(widget->mapFromGlobal(pointer))) return;
+  shownThisVisit_ = true;
+  QToolTip::showText(pointer, widget->property("toolkitHint").toString(), widget, QRect(),
+                     kDisplayMs);
+}
+
+}  // namespace toolkit
