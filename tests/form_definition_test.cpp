@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "toolkit/exceptions.h"
@@ -19,6 +20,14 @@ std::string lessonDefinition() {
   return text.str();
 }
 
+const toolkit::ControlDefinition& controlNamed(const toolkit::FormDefinition& form,
+                                               const std::string& name) {
+  for (const toolkit::ControlDefinition& c : form.controls) {
+    if (c.name == name) return c;
+  }
+  throw std::out_of_range("no control " + name);
+}
+
 TEST(FormDefinition, ReadsTheLessonWindow) {
   const toolkit::FormDefinition form = readFormDefinition(lessonDefinition());
   EXPECT_EQ(form.className, "TForm1");
@@ -29,17 +38,16 @@ TEST(FormDefinition, ReadsTheLessonWindow) {
   EXPECT_EQ(form.biDiMode, toolkit::BiDiMode::RightToLeft);
   ASSERT_EQ(form.controls.size(), 16U);
   EXPECT_EQ(form.controls.front().name, "Label1");
-  const toolkit::ControlDefinition& step2 = form.controls.at(10);
-  EXPECT_EQ(step2.name, "step2");
+  const toolkit::ControlDefinition& step2 = controlNamed(form, "step2");
   EXPECT_EQ(step2.hint,
             "Вместо каждой тетрады записываем  соотвествующую шестнадцатеричную цифру.");
   EXPECT_FALSE(step2.enabled);
   EXPECT_EQ(step2.onClick, "step2Click");
-  const toolkit::ControlDefinition& end = form.controls.at(14);
+  const toolkit::ControlDefinition& end = controlNamed(form, "end");
   EXPECT_EQ(end.editMask, ">AAA;1; ");
   EXPECT_EQ(end.font.name, "Courier New");
   EXPECT_FALSE(end.parentFont);
-  EXPECT_TRUE(form.controls.at(5).parentFont);  // Label6 uses the window's font
+  EXPECT_TRUE(controlNamed(form, "Label6").parentFont);  // the window's font
 }
 
 std::string withControl(const std::string& control) {

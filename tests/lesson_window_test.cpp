@@ -25,7 +25,7 @@ using testsupport::key;
 using testsupport::leftClick;
 using testsupport::typeText;
 
-QLineEdit* lineEdit(const TMaskEdit* box) { return static_cast<QLineEdit*>(box->widget()); }
+using testsupport::lineEdit;
 
 class Lesson : public testing::Test {
  protected:

@@ -189,7 +189,7 @@ using State = testsupport::LessonState;
 constexpr int kStateCount = testsupport::kLessonStateCount;
 constexpr const auto& kStateNames = testsupport::kLessonStateNames;
 
-QLineEdit* lineEdit(const TMaskEdit* box) { return static_cast<QLineEdit*>(box->widget()); }
+using testsupport::lineEdit;
 
 // Which lesson state the controls show, or a description of them when they
 // show none.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "toolkit/application.h"
+#include "toolkit/event_core.h"
 #include "widget_support.h"
 
 namespace {
@@ -297,6 +298,20 @@ TEST(FormCreation, ALabelCanNameOnlyAControlThatTakesTheFocus) {
               "first.FocusControl: the form has no control named \"second\" that takes the focus");
   }
   EXPECT_EQ(form, nullptr);
+}
+
+// Without the application's handler (before it exists, or after it is gone)
+// what escapes a handler is written to standard error, never lost.
+TEST(ProtectedRegion, WithoutAHandlerWhatEscapesGoesToStandardError) {
+  const toolkit::ExceptionHandler installed = toolkit::setExceptionHandler(nullptr);
+  testing::internal::CaptureStderr();
+  const bool ranThrough = toolkit::runProtected([] { throw Exception("Lost in the dark"); });
+  toolkit::runProtected([] { throw std::runtime_error("not ours"); });
+  toolkit::runProtected([] { throw EAbort("quiet"); });
+  const std::string written = testing::internal::GetCapturedStderr();
+  toolkit::setExceptionHandler(installed);
+  EXPECT_FALSE(ranThrough);
+  EXPECT_EQ(written, "Lost in the dark\nnot ours\n");
 }
 
 }  // namespace

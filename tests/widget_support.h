@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -76,6 +77,9 @@ inline void typeText(const TForm& form, const char* text) {
     }
   }
 }
+
+// The box's widget as Qt sees it: what it shows and reports.
+inline QLineEdit* lineEdit(const TMaskEdit* box) { return static_cast<QLineEdit*>(box->widget()); }
 
 inline QWidget* focusWidget() { return QApplication::focusWidget(); }
 
