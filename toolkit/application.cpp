@@ -35,7 +35,7 @@ TApplication::TApplication(int argc, char** argv, std::unique_ptr<toolkit::Platf
   QCoreApplication::setApplicationName(QString::fromStdString(title_));
   QGuiApplication::setDesktopFileName(QStringLiteral("tetrad"));
   QApplication::setWindowIcon(toolkit::storedIcon(QStringLiteral("MAINICON")));
-  toolkit::setExceptionHandler([this](std::exception_ptr e) { handleException(e); });
+  toolkit::setExceptionHandler([this](const std::exception_ptr& e) { handleException(e); });
   desktop.watchTerminationSignals([this] { terminate(); });
   Application = this;
 }
