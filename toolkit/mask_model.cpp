@@ -93,7 +93,8 @@ bool isDecimalDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 // outside the page) are no letters; neither is any character outside it.
 //
 // Windows-1251 puts А-я (U+0410..U+044F) at 0xC0..0xFF and A-Z, a-z where
-// ASCII has them; the rest of its letters are these upper/lower-case pairs.
+// ASCII has them; the rest of its letters are these upper/lower-case pairs,
+// in the order of their code points.
 struct CasePair {
   char32_t upper;
   char32_t lower;
@@ -122,6 +123,8 @@ std::optional<char32_t> upperLetter(char32_t c) {
   if (c >= U'a' && c <= U'z') return c - (U'a' - U'A');
   if (c >= U'\u0410' && c <= U'\u042F') return c;                            // А-Я
   if (c >= U'\u0430' && c <= U'\u044F') return c - (U'\u0430' - U'\u0410');  // а-я
+  // Most characters are none of the pairs: keep them out of the loop.
+  if (c < kOtherCyrillic.front().upper || c > kOtherCyrillic.back().lower) return std::nullopt;
   for (const CasePair& pair : kOtherCyrillic) {
     if (c == pair.upper || c == pair.lower) return pair.upper;
   }
