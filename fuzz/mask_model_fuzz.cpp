@@ -2,8 +2,10 @@
 // uses and checks, after every step, what must hold whatever the user and the
 // program do. A violation aborts, so libFuzzer keeps the input that led to it.
 // The rules are checked against Qt's own UTF-8 decoding and character
-// properties, not against the model's helpers.
+// properties and the C library's Windows-1251 converter, not against the
+// model's helpers.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <iconv.h>
 
 #include <QByteArrayView>
 #include <QChar>
@@ -45,8 +47,38 @@ std::optional<std::u32string> decoded(std::string_view utf8) {
 
 bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-bool isLetter(char32_t c) {
-  if (c > 0x10FFFF) return false;
+// The characters of Windows-1251, the window's code page, as the C library
+// decodes its 256 bytes (0x98 stands for nothing).
+const std::u32string& codePage() {
+  static const std::u32string page = [] {
+    iconv_t converter = iconv_open("UTF-8", "WINDOWS-1251");
+    // iconv_open() fails with (iconv_t)-1.
+    require(reinterpret_cast<std::intptr_t>(converter) != -1, "no Windows-1251 converter");
+    std::u32string chars;
+    for (int byte = 0; byte < 256; ++byte) {
+      char in = static_cast<char>(byte);
+      std::array<char, 8> out{};
+      char* from = &in;
+      char* to = out.data();
+      std::size_t inLeft = 1;
+      std::size_t outLeft = out.size();
+      if (iconv(converter, &from, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) {
+        continue;
+      }
+      const std::optional<std::u32string> c =
+          decoded(std::string_view(out.data(), static_cast<std::size_t>(to - out.data())));
+      require(c && c->size() == 1, "Windows-1251 gave other than one character for a byte");
+      chars += *c;
+    }
+    iconv_close(converter);
+    return chars;
+  }();
+  return page;
+}
+
+bool inCodePage(char32_t c) { return codePage().find(c) != std::u32string::npos; }
+
+bool isLetterCategory(char32_t c) {
   switch (QChar::category(c)) {
     case QChar::Letter_Uppercase:
     case QChar::Letter_Lowercase:
@@ -58,6 +90,24 @@ bool isLetter(char32_t c) {
       return false;
   }
 }
+
+// The letters: characters of the code page that Qt classes as letters and
+// whose upper case the page holds too, which leaves out the micro sign (its
+// upper case is Greek). A table by code point, for a quick look-up.
+const std::vector<bool>& letters() {
+  static const std::vector<bool> table = [] {
+    std::vector<bool> isOne;
+    for (const char32_t c : codePage()) {
+      if (!isLetterCategory(c) || !inCodePage(QChar::toUpper(c))) continue;
+      if (c >= isOne.size()) isOne.resize(c + 1, false);
+      isOne[c] = true;
+    }
+    return isOne;
+  }();
+  return table;
+}
+
+bool isLetter(char32_t c) { return c < letters().size() && letters()[c]; }
 
 // A mask the lesson uses, with its rules spelled out for the checks.
 struct Box {
@@ -150,7 +200,7 @@ class Driver {
   }
 
   char32_t someCharacter() {
-    switch (in_.ConsumeIntegralInRange(0, 4)) {
+    switch (in_.ConsumeIntegralInRange(0, 5)) {
       case 0:
         return static_cast<char32_t>(U'0' + in_.ConsumeIntegralInRange(0, 9));
       case 1:
@@ -159,6 +209,8 @@ class Driver {
         return static_cast<char32_t>(in_.ConsumeIntegralInRange(0x400, 0x4FF));
       case 3:
         return in_.PickValueInArray({U' ', U'-', U'\n', U'\r', U'\t', U'\0', U'_', U'\uFFFD'});
+      case 4:
+        return codePage()[in_.ConsumeIntegralInRange<std::size_t>(0, codePage().size() - 1)];
       default:
         return in_.ConsumeIntegral<char32_t>();
     }
@@ -440,7 +492,38 @@ void parseMask(FuzzedDataProvider& in) {
   }
 }
 
+// The random edits meet only a few characters, so the result box's mask is
+// checked once against every code point and one past the last; without ">"
+// and in a digit position, against the characters of the code page.
+void checkEveryCharacter() {
+  const EditMask upper(">A;1; ");
+  for (char32_t c = 0; c <= 0x110000; ++c) {
+    const bool letter = isLetter(c);
+    require(upper.accepts(0, c) == (isDigit(c) || letter),
+            "a letter position is wrong about a character");
+    if (letter) {
+      require(upper.entered(0, c) == QChar::toUpper(c),
+              "a letter after \">\" is not its upper case");
+    } else if (isDigit(c)) {
+      require(upper.entered(0, c) == c, "a digit after \">\" changed");
+    }
+  }
+  require(!upper.accepts(0, 0xFFFFFFFF), "the largest char32_t was taken");
+  const EditMask lower("A;1; ");
+  const EditMask digit("0;1; ");
+  for (const char32_t c : codePage()) {
+    require(lower.accepts(0, c) == upper.accepts(0, c), "\">\" changed what a position takes");
+    require(!lower.accepts(0, c) || lower.entered(0, c) == c, "a letter changed without \">\"");
+    require(digit.accepts(0, c) == isDigit(c), "a digit position is wrong about a character");
+  }
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  checkEveryCharacter();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (const Box& box : kBoxes) {

@@ -309,14 +309,16 @@ TEST_F(Lesson, APressFromAnotherWindowStillRunsTheExitCheck) {
 TEST_F(Lesson, CharactersBeyondTheBasicPlaneTakeOnePositionEach) {
   leftClick(*f->step1);
   leftClick(*f->step2);
-  QGuiApplication::clipboard()->setText(QStringLiteral("𝐀𝐀𝐀"));
+  f->end->setText("𝐀𝐀𝐀");
+  EXPECT_EQ(lineEdit(f->end)->text(), QStringLiteral("𝐀𝐀𝐀"));
   leftClick(*f->end);
   key(*f, Qt::Key_Home);
-  key(*f, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(f->end->text(), "𝐀𝐀𝐀");
-  EXPECT_EQ(lineEdit(f->end)->text(), QStringLiteral("𝐀𝐀𝐀"));
-  key(*f, Qt::Key_Home);
   EXPECT_EQ(lineEdit(f->end)->selectedText(), QStringLiteral("𝐀"));
+  // Pasted, each takes one position too, and the box refuses it there.
+  QGuiApplication::clipboard()->setText(QStringLiteral("𝐀1𝐀"));
+  key(*f, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(f->end->text(), " 1 ");
+  EXPECT_EQ(lineEdit(f->end)->text(), QStringLiteral(" 1 "));
   f->inDigit->setText("𝟘𝟘𝟘𝟘𝟘𝟘𝟘𝟘𝟘𝟘𝟘𝟘");
   EXPECT_EQ(lineEdit(f->inDigit)->text(), QString::fromStdString(f->inDigit->text()));
   // Typed where it does not belong, it is refused with a beep like any other.
@@ -351,6 +353,27 @@ TEST_F(Lesson, TheResultBoxUpperCasesTypedLettersButNotWrittenText) {
   key(*f, Qt::Key_Home);
   typeText(*f, "aж");
   EXPECT_EQ(f->end->text(), "AЖc");
+}
+
+TEST_F(Lesson, TheResultBoxTakesOnlyTheLettersOfTheCodePage) {
+  leftClick(*f->step1);
+  leftClick(*f->step2);
+  leftClick(*f->end);
+  struct Typed {
+    const char* key;
+    const char* shows;  // nullptr: refused with a beep
+  };
+  for (const Typed& t :
+       {Typed{"ё", "ЁFF"}, Typed{"ў", "ЎFF"}, Typed{"ј", "ЈFF"}, Typed{"µ", nullptr},
+        Typed{"é", nullptr}, Typed{"α", nullptr}, Typed{"中", nullptr}}) {
+    SCOPED_TRACE(t.key);
+    f->end->setText("FFF");
+    key(*f, Qt::Key_Home);
+    const int beeps = toolkit::testing::beepCount();
+    typeText(*f, t.key);
+    EXPECT_EQ(toolkit::testing::beepCount(), beeps + (t.shows ? 0 : 1));
+    EXPECT_EQ(f->end->text(), t.shows ? t.shows : "FFF");
+  }
 }
 
 TEST_F(Lesson, PasteEntersTheClipboardPositionByPosition) {

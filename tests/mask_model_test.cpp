@@ -60,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"9>0A;1;_", {kOptional, {MaskSlot::RequiredDigit, true}, kUpperAlnum}, U'_'},
         // Only the first two ";" separate fields, so ";" can be the blank.
         MaskCase{"9;1;;", {kOptional}, U';'},
-        MaskCase{"99;1;\u2022", {kOptional, kOptional}, U'\u2022'}));
+        MaskCase{"99;1;\u2022", {kOptional, kOptional}, U'\u2022'},
+        // No letter of the code page, so nothing typed can read as it.
+        MaskCase{"A;1;\u03B1", {{MaskSlot::RequiredAlnum, false}}, U'\u03B1'}));
 
 struct BadMaskCase {
   const char* name;
@@ -137,13 +139,69 @@ INSTANTIATE_TEST_SUITE_P(
         // Decimal digits of other scripts are not ASCII digits.
         AcceptCase{"9;1; ", U'\u0663', std::nullopt}, AcceptCase{"A;1; ", U'\u0663', std::nullopt},
         AcceptCase{"0;1; ", U'\uFF11', std::nullopt}, AcceptCase{"A;1; ", U'a', U'a'},
-        AcceptCase{"A;1; ", U'ж', U'ж'}, AcceptCase{"A;1; ", U'5', U'5'},
-        AcceptCase{"A;1; ", U'-', std::nullopt}, AcceptCase{"A;1; ", U'_', std::nullopt},
-        AcceptCase{"A;1; ", U'\uFFFD', std::nullopt},
+        // Without ">" a letter keeps its case.
+        AcceptCase{"A;1; ", U'ж', U'ж'}, AcceptCase{"A;1; ", U'ў', U'ў'},
+        AcceptCase{"A;1; ", U'5', U'5'}, AcceptCase{"A;1; ", U'-', std::nullopt},
+        AcceptCase{"A;1; ", U'_', std::nullopt}, AcceptCase{"A;1; ", U'\uFFFD', std::nullopt},
+        AcceptCase{"A;1; ", U'α', std::nullopt},
         AcceptCase{"A;1; ", char32_t{0xD800}, std::nullopt},
         AcceptCase{"A;1; ", char32_t{0x110000}, std::nullopt}, AcceptCase{">A;1; ", U'a', U'A'},
-        AcceptCase{">A;1; ", U'ж', U'Ж'}, AcceptCase{">A;1; ", U'ё', U'Ё'},
         AcceptCase{">A;1; ", U'7', U'7'}));
+
+// Typing one character into the result box's mask, at its middle position:
+// what the box then shows, or nothing when the character is refused. The
+// letters are those of Windows-1251, upper-cased; a digit is an ASCII digit.
+struct ResultBoxCase {
+  char32_t typed;
+  std::optional<std::string> shows;  // nothing: refused, the text stays "1 0"
+};
+void PrintTo(const ResultBoxCase& c, std::ostream* os) {
+  *os << "U+" << std::hex << static_cast<unsigned>(c.typed);
+}
+
+class ResultBox : public testing::TestWithParam<ResultBoxCase> {};
+
+TEST_P(ResultBox, TakesTheCodePagesLettersOnly) {
+  const ResultBoxCase& c = GetParam();
+  MaskModel model(EditMask(kCode), "1 0");
+  model.setPosition(1);
+  EXPECT_EQ(model.type(c.typed), c.shows.has_value());
+  EXPECT_EQ(model.text(), c.shows.value_or("1 0"));
+  EXPECT_EQ(model.modified(), c.shows.has_value());
+}
+
+ResultBoxCase taken(char32_t typed, const char* shows) { return {typed, shows}; }
+ResultBoxCase refused(char32_t typed) { return {typed, std::nullopt}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, ResultBox,
+    testing::Values(
+        // Latin, at the ends of the alphabet and just past them.
+        taken(U'A', "1A0"), taken(U'Z', "1Z0"), taken(U'a', "1A0"), taken(U'z', "1Z0"),
+        refused(U'@'), refused(U'['), refused(U'`'), refused(U'{'),
+        // Russian, at the ends of both cases, and Ё ё outside that run.
+        taken(U'А', "1А0"), taken(U'Я', "1Я0"), taken(U'а', "1А0"), taken(U'я', "1Я0"),
+        taken(U'ё', "1Ё0"), taken(U'Ё', "1Ё0"),
+        // The page's other Cyrillic letters, each with its own upper case; the
+        // ones that look Latin stay Cyrillic.
+        taken(U'ђ', "1Ђ0"), taken(U'ѓ', "1Ѓ0"), taken(U'є', "1Є0"), taken(U'ѕ', "1Ѕ0"),
+        taken(U'і', "1І0"), taken(U'ї', "1Ї0"), taken(U'ј', "1Ј0"), taken(U'љ', "1Љ0"),
+        taken(U'њ', "1Њ0"), taken(U'ћ', "1Ћ0"), taken(U'ќ', "1Ќ0"), taken(U'ў', "1Ў0"),
+        taken(U'џ', "1Џ0"), taken(U'ґ', "1Ґ0"), taken(U'Ґ', "1Ґ0"), taken(U'Џ', "1Џ0"),
+        // Cyrillic letters between those that the page lacks: Ѐ ѐ Ѝ ѝ, and
+        // beyond: Ѣ, Ӂ, ә.
+        refused(U'Ѐ'), refused(U'ѐ'), refused(U'Ѝ'), refused(U'ѝ'), refused(U'Ѣ'), refused(U'Ӂ'),
+        refused(U'ә'),
+        // The page's micro sign and numero sign, and its other signs.
+        refused(U'µ'), refused(U'№'), refused(U'§'), refused(U'«'), refused(U'\u00A0'),
+        // Letters the page does not have: Latin with diacritics, Greek, CJK,
+        // full-width, title case, modifier, mathematical.
+        refused(U'é'), refused(U'ß'), refused(U'ÿ'), refused(U'İ'), refused(U'α'), refused(U'Ω'),
+        refused(U'中'), refused(U'ａ'), refused(U'ǅ'), refused(U'ʼ'), refused(U'\U0001D400'),
+        // Digits are '0'..'9', which the page has; no other script's, nor
+        // superscripts or Roman numerals.
+        taken(U'0', "100"), taken(U'9', "190"), refused(U'٣'), refused(U'０'), refused(U'²'),
+        refused(U'Ⅻ')));
 
 // ---------------------------------------------------------------------------
 // Editing: a box, what the user and the program do to it, and what it shows
@@ -318,6 +376,7 @@ const std::vector<EditCase> kPasting{
     row("EmptyOverSelectionBlanksIt", kTetrad, "1111", {kSelectAll, pasted("")},
         {"    ", false, 0, 1}),
     row("UpperCases", kCode, "", {pasted("ж1-")}, {"Ж1 ", false, 3, 3}),
+    row("LettersOutsideCodePageRefused", kCode, "", {pasted("αї中")}, {" Ї ", false, 3, 3}),
     // A copied line's break still takes a position each.
     row("LineBreakTakesPositions", kBinary, "111111111111", {pasted("1010\r\n")},
         {"1010  111111", false, 6, 7}),

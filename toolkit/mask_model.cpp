@@ -1,6 +1,6 @@
 #include "mask_model.h"
 
-#include <QChar>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <utility>
@@ -12,7 +12,6 @@ namespace toolkit {
 namespace {
 
 constexpr char32_t kReplacement = U'\uFFFD';
-constexpr char32_t kLastCodePoint = U'\U0010FFFF';
 
 // Decodes the code point that starts at text[at] and moves `at` past it. An
 // ill-formed sequence gives nothing and is skipped as far as its bytes could
@@ -86,10 +85,53 @@ std::string wellFormed(std::string_view text) {
 
 bool isDecimalDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-bool isLetter(char32_t c) {
-  const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
-  return c <= kLastCodePoint && !surrogate && QChar::isLetter(c);
+// A letter is what the window's code page, Windows-1251, holds as one: Latin
+// A-Z and a-z, the Russian alphabet А-я, and the letters of the other
+// Cyrillic alphabets that the page has room for. Every letter's upper case
+// is in the page too. The page's other characters (punctuation, signs, and
+// the micro sign µ, which is Greek mu by origin and has its upper case
+// outside the page) are no letters; neither is any character outside it.
+//
+// Windows-1251 puts А-я (U+0410..U+044F) at 0xC0..0xFF and A-Z, a-z where
+// ASCII has them; the rest of its letters are these upper/lower-case pairs,
+// in the order of their code points.
+struct CasePair {
+  char32_t upper;
+  char32_t lower;
+};
+constexpr std::array<CasePair, 15> kOtherCyrillic{{
+    {U'\u0401', U'\u0451'},  // Ё ё  0xA8 0xB8
+    {U'\u0402', U'\u0452'},  // Ђ ђ  0x80 0x90
+    {U'\u0403', U'\u0453'},  // Ѓ ѓ  0x81 0x83
+    {U'\u0404', U'\u0454'},  // Є є  0xAA 0xBA
+    {U'\u0405', U'\u0455'},  // Ѕ ѕ  0xBD 0xBE
+    {U'\u0406', U'\u0456'},  // І і  0xB2 0xB3
+    {U'\u0407', U'\u0457'},  // Ї ї  0xAF 0xBF
+    {U'\u0408', U'\u0458'},  // Ј ј  0xA3 0xBC
+    {U'\u0409', U'\u0459'},  // Љ љ  0x8A 0x9A
+    {U'\u040A', U'\u045A'},  // Њ њ  0x8C 0x9C
+    {U'\u040B', U'\u045B'},  // Ћ ћ  0x8E 0x9E
+    {U'\u040C', U'\u045C'},  // Ќ ќ  0x8D 0x9D
+    {U'\u040E', U'\u045E'},  // Ў ў  0xA1 0xA2
+    {U'\u040F', U'\u045F'},  // Џ џ  0x8F 0x9F
+    {U'\u0490', U'\u0491'},  // Ґ ґ  0xA5 0xB4
+}};
+
+// The upper case of c when c is a letter; nothing when it is not.
+std::optional<char32_t> upperLetter(char32_t c) {
+  if (c >= U'A' && c <= U'Z') return c;
+  if (c >= U'a' && c <= U'z') return c - (U'a' - U'A');
+  if (c >= U'\u0410' && c <= U'\u042F') return c;                            // А-Я
+  if (c >= U'\u0430' && c <= U'\u044F') return c - (U'\u0430' - U'\u0410');  // а-я
+  // Most characters are none of the pairs: keep them out of the loop.
+  if (c < kOtherCyrillic.front().upper || c > kOtherCyrillic.back().lower) return std::nullopt;
+  for (const CasePair& pair : kOtherCyrillic) {
+    if (c == pair.upper || c == pair.lower) return pair.upper;
+  }
+  return std::nullopt;
 }
+
+bool isLetter(char32_t c) { return upperLetter(c).has_value(); }
 
 [[noreturn]] void badMask(std::string_view mask, const std::string& what) {
   throw Exception(what + " in the mask \"" + wellFormed(mask) + "\"");
@@ -149,7 +191,8 @@ bool EditMask::accepts(int index, char32_t c) const {
 }
 
 char32_t EditMask::entered(int index, char32_t c) const {
-  return position(index).upperCase && isLetter(c) ? QChar::toUpper(c) : c;
+  if (!position(index).upperCase) return c;
+  return upperLetter(c).value_or(c);
 }
 
 MaskModel::MaskModel(EditMask mask, std::string_view text)

@@ -35,7 +35,12 @@ struct MaskPosition {
 };
 
 // A parsed mask: "positions;1;blank", e.g. "0000;1; ". Decimal digits are
-// '0'..'9' only; letters are Unicode letters.
+// '0'..'9' only, the digits of the window's code page, Windows-1251. Letters
+// are the letters of that page: A-Z, a-z, А-я and the other Cyrillic
+// letters it holds (Ё ё, Ђ ђ, Ѓ ѓ, Є є, Ѕ ѕ, І і, Ї ї, Ј ј, Љ љ, Њ њ, Ћ ћ,
+// Ќ ќ, Ў ў, Џ џ, Ґ ґ), but not its micro sign µ. Any other character, a
+// letter of another script or a Latin letter with a diacritic included, is
+// neither.
 class EditMask {
  public:
   // Throws Exception saying what is wrong with the mask: a field missing, a
@@ -52,7 +57,8 @@ class EditMask {
   // Whether the user may enter c at the position. The blank is never
   // accepted: it is what Delete leaves, not something to type.
   bool accepts(int index, char32_t c) const;
-  // c as the position stores it: upper case after ">" for letters.
+  // c as the position stores it: after ">" a letter becomes its upper case,
+  // which the code page holds as well.
   char32_t entered(int index, char32_t c) const;
 
  private:
