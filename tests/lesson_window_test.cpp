@@ -369,9 +369,9 @@ TEST_F(Lesson, TheResultBoxTakesOnlyTheLettersOfTheCodePage) {
     SCOPED_TRACE(t.key);
     f->end->setText("FFF");
     key(*f, Qt::Key_Home);
-    const int beeps = toolkit::testing::beepCount();
+    const int beeps = testsupport::platform().beeps;
     typeText(*f, t.key);
-    EXPECT_EQ(toolkit::testing::beepCount(), beeps + (t.shows ? 0 : 1));
+    EXPECT_EQ(testsupport::platform().beeps, beeps + (t.shows ? 0 : 1));
     EXPECT_EQ(f->end->text(), t.shows ? t.shows : "FFF");
   }
 }
