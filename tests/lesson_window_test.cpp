@@ -7,9 +7,11 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -408,6 +410,46 @@ TEST_F(Lesson, ScrollBarsAppearWhenTheWindowIsSmallerThanItsControlsAndNothingMo
   EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->horizontalScrollBar()->isVisible(); }, 1000));
   EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
   EXPECT_EQ(f->step1->widget()->geometry().topLeft(), QPoint(368, 64));
+}
+
+// The texts of the context menu `widget` opens at its centre, read while it
+// is up; the menu is then closed unchosen.
+std::vector<std::string> contextMenuTexts(QWidget* widget) {
+  std::vector<std::string> texts;
+  QTimer reader;
+  QObject::connect(&reader, &QTimer::timeout, [&texts] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return;
+    for (const QAction* action : menu->actions()) {
+      if (!action->isSeparator()) texts.push_back(action->text().toStdString());
+    }
+    menu->close();
+  });
+  reader.start(5);
+  const QPoint centre = widget->rect().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, centre, widget->mapToGlobal(centre));
+  QApplication::sendEvent(widget, &event);
+  return texts;
+}
+
+// Qt's own words in the window read in Russian, as the lesson's do.
+TEST_F(Lesson, TheMenusQtDrawsAreInRussian) {
+  const std::vector<std::string> box = contextMenuTexts(f->inDigit->widget());
+  ASSERT_EQ(box.size(), 5U);
+  EXPECT_EQ(box[0].substr(0, box[0].find('\t')), "&Вырезать");
+  EXPECT_EQ(box[1].substr(0, box[1].find('\t')), "&Копировать");
+  EXPECT_EQ(box[2].substr(0, box[2].find('\t')), "В&ставить");
+  EXPECT_EQ(box[3], "Удалить");
+  EXPECT_EQ(box[4].substr(0, box[4].find('\t')), "Выделить всё");
+  // Each with its shortcut, as Qt's own edit menus have them.
+  EXPECT_EQ(box[2].substr(box[2].find('\t') + 1), "Ctrl+V");
+
+  f->window().resize(300, 200);
+  auto* scroll = f->window().findChild<QScrollArea*>();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->isVisible(); }, 1000));
+  const std::vector<std::string> bar = contextMenuTexts(scroll->verticalScrollBar());
+  ASSERT_FALSE(bar.empty());
+  EXPECT_EQ(bar[0], "Прокрутить сюда");
 }
 
 TEST_F(Lesson, InputMethodTextFollowsTheMaskRules) {

@@ -1,4 +1,4 @@
-// The desktop as the widget tests want it: beeps are counted, and the
+// The desktop as the widget tests want it: beeps are counted in silence, and the
 // right-to-left setting and the start-up show command answer what a test
 // sets. Everything else is the desktop's own.
 #pragma once
@@ -9,10 +9,8 @@ namespace testsupport {
 
 class TestPlatform final : public toolkit::Platform {
  public:
-  void beep() override {
-    ++beeps;
-    Platform::beep();
-  }
+  // Counted, not sounded: a test run makes no noise.
+  void beep() override { ++beeps; }
   bool middleEastEnabled() const override { return middleEast; }
   toolkit::ShowCommand startupShowCommand() const override { return showCommand; }
 

@@ -3,8 +3,11 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "toolkit/exceptions.h"
+#include "toolkit/translations.h"
 
 namespace toolkit {
 
@@ -38,7 +41,37 @@ void handleEscaped(std::exception_ptr e) {
   }
 }
 
+QtMessageHandler gBeforeOpening = nullptr;
+std::string gProgramName;
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return std::string(name) + (value ? "=\"" + std::string(value) + "\"" : " unset");
+}
+
+// Qt ends with a fatal message when no platform plugin can open a display.
+void whileOpening(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    if (gBeforeOpening) gBeforeOpening(type, context, message);
+    return;
+  }
+  const std::string line = gProgramName + ": no display could be opened (tried " +
+                           variable("QT_QPA_PLATFORM") + ", " + variable("WAYLAND_DISPLAY") + ", " +
+                           variable("DISPLAY") + ")\n";
+  std::fputs(line.c_str(), stderr);
+  // Nothing is open yet that needs closing; returning would abort.
+  std::_Exit(1);
+}
+
 }  // namespace
+
+DisplayOpening::DisplayOpening(const char* programPath) {
+  const std::string path = programPath ? programPath : "";
+  gProgramName = path.substr(path.find_last_of('/') + 1);
+  gBeforeOpening = qInstallMessageHandler(whileOpening);
+}
+
+void DisplayOpening::opened() { qInstallMessageHandler(gBeforeOpening); }
 
 bool runProtected(const std::function<void()>& code) {
   try {
@@ -55,9 +88,12 @@ ExceptionHandler setExceptionHandler(ExceptionHandler handler) {
 }
 
 ApplicationCore::ApplicationCore(int& argc, char** argv, std::unique_ptr<Platform> platform)
-    : QApplication(argc, argv),
+    : DisplayOpening(argc > 0 ? argv[0] : nullptr),
+      QApplication(argc, argv),
       platform_(std::move(platform)),
       tooltips_(std::make_unique<TooltipController>()) {
+  opened();
+  installQtTranslation();
   // The main form's close ends the program, not the last window's: an error
   // box may be the last one open.
   setQuitOnLastWindowClosed(false);

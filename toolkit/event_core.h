@@ -36,7 +36,17 @@ class FocusLeaveCheck {
   virtual void checkFocusLeave() = 0;
 };
 
-class ApplicationCore final : public QApplication {
+// Stands before the Qt application while it opens the display: where none
+// can be opened, Qt would abort with advice about reinstalling; this says
+// what was tried on one line of standard error and ends with exit code 1.
+class DisplayOpening {
+ protected:
+  explicit DisplayOpening(const char* programPath);
+  // Qt's messages go their usual way again.
+  static void opened();
+};
+
+class ApplicationCore final : private DisplayOpening, public QApplication {
  public:
   ApplicationCore(int& argc, char** argv, std::unique_ptr<Platform> platform);
   ~ApplicationCore() override;

@@ -2,11 +2,13 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <algorithm>
 
 #include "toolkit/appearance.h"
@@ -242,22 +244,33 @@ void MaskEditWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
 }
 
+// A menu entry as QLineEdit's own menu has it: Qt's text for it, translated
+// like every Qt text (the entries' context is QLineEdit), and its shortcut.
+QString MaskEditWidget::menuText(const char* text, QKeySequence::StandardKey shortcut) {
+  QString shown = QCoreApplication::translate("QLineEdit", text);
+  const QKeySequence keys(shortcut);
+  if (!keys.isEmpty() && QGuiApplication::styleHints()->showShortcutsInContextMenus()) {
+    shown += QLatin1Char('\t') + keys.toString(QKeySequence::NativeText);
+  }
+  return shown;
+}
+
 // Qt's own menu would paste past the rules; this one routes every entry
 // through the model.
 void MaskEditWidget::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   const bool selected = model_.selectionEnd() > model_.selectionStart();
   const QString clip = QGuiApplication::clipboard()->text();
-  QAction* cut = menu.addAction(tr("Cu&t"));
+  QAction* cut = menu.addAction(menuText("Cu&t", QKeySequence::Cut));
   cut->setEnabled(selected);
-  QAction* copy = menu.addAction(tr("&Copy"));
+  QAction* copy = menu.addAction(menuText("&Copy", QKeySequence::Copy));
   copy->setEnabled(selected);
-  QAction* paste = menu.addAction(tr("&Paste"));
+  QAction* paste = menu.addAction(menuText("&Paste", QKeySequence::Paste));
   paste->setEnabled(!clip.isEmpty());
-  QAction* erase = menu.addAction(tr("Delete"));
+  QAction* erase = menu.addAction(menuText("Delete", QKeySequence::UnknownKey));
   erase->setEnabled(selected);
   menu.addSeparator();
-  QAction* all = menu.addAction(tr("Select All"));
+  QAction* all = menu.addAction(menuText("Select All", QKeySequence::SelectAll));
   QAction* chosen = menu.exec(event->globalPos());
   if (chosen == cut) {
     cutToClipboard();

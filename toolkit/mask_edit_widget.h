@@ -6,6 +6,7 @@
 // always the whole text.
 #pragma once
 
+#include <QKeySequence>
 #include <QLineEdit>
 
 #include "toolkit/event_core.h"
@@ -40,6 +41,7 @@ class MaskEditWidget final : public QLineEdit, public FocusLeaveCheck {
   void cutToClipboard();
   int positionAt(const QPoint& point);
   int unitsBefore(int position) const;
+  static QString menuText(const char* text, QKeySequence::StandardKey shortcut);
 
   MaskModel model_;
   bool autoSelect_;

@@ -1,12 +1,17 @@
 #include "toolkit/platform.h"
 
+#include <canberra.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <array>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 
 namespace toolkit {
@@ -21,11 +26,50 @@ extern "C" void onTerminationSignal(int) {
   [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &byte, 1);
 }
 
+// The sound theme's bell, for platforms without a bell of their own: what
+// desktop programs play there for the system beep. The context connects to
+// the sound server at the first beep; where there is no server, theme or
+// card, playing fails at once and the refusal goes on in silence.
+class AlertSound {
+ public:
+  AlertSound() = default;
+  AlertSound(const AlertSound&) = delete;
+  AlertSound& operator=(const AlertSound&) = delete;
+  ~AlertSound() {
+    if (context_) ca_context_destroy(context_);
+  }
+
+  void play() {
+    if (!context_) {
+      if (ca_context_create(&context_) != CA_SUCCESS) {
+        context_ = nullptr;
+        return;
+      }
+      const QByteArray name = QCoreApplication::applicationName().toUtf8();
+      ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, name.constData(), nullptr);
+    }
+    ca_context_play(context_, 0, CA_PROP_EVENT_ID, "bell-window-system", CA_PROP_EVENT_DESCRIPTION,
+                    "Refused input", nullptr);
+  }
+
+ private:
+  ca_context* context_ = nullptr;
+};
+
 }  // namespace
 
 Platform::~Platform() = default;
 
-void Platform::beep() { QApplication::beep(); }
+// On X the bell is the desktop's own business (its alert sound or a flash);
+// Wayland has no bell, so the sound theme's is played there.
+void Platform::beep() {
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    QApplication::beep();
+    return;
+  }
+  static AlertSound sound;
+  sound.play();
+}
 
 bool Platform::middleEastEnabled() const { return false; }
 
@@ -45,6 +89,36 @@ void Platform::watchTerminationSignals(std::function<void()> terminate) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+// Qt sets the icon name panels read today (_NET_WM_ICON_NAME); older ones
+// read WM_ICON_NAME, which Qt leaves unset, so on X it is set here too: as
+// Latin-1 text where the name fits, else as UTF-8.
+void Platform::setIconName(QWidget& window, const std::string& name) {
+  const QString text = QString::fromStdString(name);
+  window.setWindowIconText(text);
+  // Only the X platform's own connection: the offscreen platform offers the
+  // same interface without one.
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  xcb_connection_t* connection = x11->connection();
+  if (!connection) return;
+  bool latin1 = true;
+  for (const QChar c : text) latin1 = latin1 && c.unicode() < 0x100;
+  xcb_atom_t type = XCB_ATOM_STRING;
+  if (!latin1) {
+    const char utf8[] = "UTF8_STRING";
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, sizeof utf8 - 1, utf8), nullptr);
+    if (!reply) return;
+    type = reply->atom;
+    std::free(reply);
+  }
+  const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                      XCB_ATOM_WM_ICON_NAME, type, 8, static_cast<std::uint32_t>(bytes.size()),
+                      bytes.constData());
+  xcb_flush(connection);
 }
 
 std::string Platform::executablePath() const {

@@ -1,12 +1,15 @@
 // The desktop's answers to the questions the toolkit asks of it: the system
 // beep, whether controls read right to left, how the launcher asked the main
-// window to be shown, the termination signals and the executable's path. One
+// window to be shown, the termination signals, a window's icon name and the
+// executable's path. One
 // object, owned by the application core; tests put one of their own in its
 // place. What the toolkit does with the answers is left to its callers.
 #pragma once
 
 #include <functional>
 #include <string>
+
+class QWidget;
 
 namespace toolkit {
 
@@ -30,6 +33,8 @@ class Platform {
   // Calls `terminate` on the event loop's thread when the process gets
   // SIGTERM, SIGINT or SIGHUP (log-out, shutdown). Needs the Qt application.
   virtual void watchTerminationSignals(std::function<void()> terminate);
+  // Names a top-level window's icon, the label panels give its button.
+  virtual void setIconName(QWidget& window, const std::string& name);
   // The executable file's full path; empty if the system does not say.
   virtual std::string executablePath() const;
 };

@@ -7,8 +7,10 @@ termination signals — ends it with exit code 0.
 """
 
 import os
+import shutil
 import signal
 import sys
+import tempfile
 import time
 import unittest
 
@@ -31,10 +33,22 @@ class WithoutWindowManager(unittest.TestCase):
             self.assertEqual(self.screen.client_area(window), (192, 107, 544, 375))
             # The class is the title, which keeps the file name's first character.
             self.assertEqual(self.screen.wm_class(window)[1], "tetrad", "window class")
+            # A panel labels the taskbar button with the title, not the caption.
+            self.assertEqual(self.screen.icon_names(window), ("tetrad", "tetrad"), "icon name")
             self.assertEqual([self.screen.caption(w) for w in self.screen.windows_of(program.pid)],
                              [CAPTION], "the lesson shows exactly one window")
             self.screen.send_delete_window(window)
             self.assertEqual(program.exit_code(), 0, program.describe())
+
+    def test_an_empty_title_gives_a_blank_icon_name(self):
+        # Named with a leading dot, the program has an empty title: a panel
+        # must show neither the caption nor the file's name.
+        with tempfile.TemporaryDirectory() as folder:
+            hidden = os.path.join(folder, ".tetrad")
+            shutil.copy2(TETRAD, hidden)
+            with Program(hidden) as program:
+                window = self.screen.wait_for_window(program, CAPTION)
+                self.assertEqual(self.screen.icon_names(window), (" ", " "), "icon name")
 
     def test_termination_signals_end_the_program_with_zero_at_once(self):
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):

@@ -121,6 +121,15 @@ class Screen:
             return None
         return value.decode("utf-8") if isinstance(value, bytes) else value
 
+    def icon_names(self, window):
+        """The window's icon name, as old panels (WM_ICON_NAME) and current
+        ones (_NET_WM_ICON_NAME) read it."""
+        old = self._property(window, "WM_ICON_NAME")
+        new = self._property(window, "_NET_WM_ICON_NAME", self.atom("UTF8_STRING"))
+        decode = lambda v: None if v is None else (
+            v.decode("utf-8") if isinstance(v, bytes) else v)
+        return decode(old), decode(new)
+
     def wm_class(self, window):
         try:
             return window.get_wm_class()
