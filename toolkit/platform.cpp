@@ -1,6 +1,7 @@
 #include "toolkit/platform.h"
 
 #include <canberra.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -27,33 +28,47 @@ extern "C" void onTerminationSignal(int) {
 }
 
 // The sound theme's bell, for platforms without a bell of their own: what
-// desktop programs play there for the system beep. The context connects to
-// the sound server at the first beep; where there is no server, theme or
-// card, playing fails at once and the refusal goes on in silence.
+// desktop programs play there for the system beep. libcanberra is loaded at
+// the first such beep, not at start: on X it is never needed. Where it is
+// missing, or there is no sound server, theme or card, playing fails at once
+// and the refusal goes on in silence.
 class AlertSound {
  public:
-  AlertSound() = default;
+  AlertSound() {
+    library_ = dlopen("libcanberra.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (!library_) return;
+    create_ = reinterpret_cast<decltype(create_)>(dlsym(library_, "ca_context_create"));
+    changeProps_ =
+        reinterpret_cast<decltype(changeProps_)>(dlsym(library_, "ca_context_change_props"));
+    play_ = reinterpret_cast<decltype(play_)>(dlsym(library_, "ca_context_play"));
+    destroy_ = reinterpret_cast<decltype(destroy_)>(dlsym(library_, "ca_context_destroy"));
+    if (!create_ || !changeProps_ || !play_ || !destroy_ || create_(&context_) != CA_SUCCESS) {
+      context_ = nullptr;
+      return;
+    }
+    const QByteArray name = QCoreApplication::applicationName().toUtf8();
+    changeProps_(context_, CA_PROP_APPLICATION_NAME, name.constData(), nullptr);
+  }
   AlertSound(const AlertSound&) = delete;
   AlertSound& operator=(const AlertSound&) = delete;
   ~AlertSound() {
-    if (context_) ca_context_destroy(context_);
+    if (context_) destroy_(context_);
+    // The library stays loaded: its sound threads may outlive the context.
   }
 
   void play() {
-    if (!context_) {
-      if (ca_context_create(&context_) != CA_SUCCESS) {
-        context_ = nullptr;
-        return;
-      }
-      const QByteArray name = QCoreApplication::applicationName().toUtf8();
-      ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, name.constData(), nullptr);
-    }
-    ca_context_play(context_, 0, CA_PROP_EVENT_ID, "bell-window-system", CA_PROP_EVENT_DESCRIPTION,
-                    "Refused input", nullptr);
+    if (!context_) return;
+    play_(context_, 0, CA_PROP_EVENT_ID, "bell-window-system", CA_PROP_EVENT_DESCRIPTION,
+          "Refused input", nullptr);
   }
 
  private:
+  void* library_ = nullptr;
   ca_context* context_ = nullptr;
+  decltype(&ca_context_create) create_ = nullptr;
+  decltype(&ca_context_change_props) changeProps_ = nullptr;
+  decltype(&ca_context_play) play_ = nullptr;
+  decltype(&ca_context_destroy) destroy_ = nullptr;
 };
 
 }  // namespace
