@@ -437,3 +437,101 @@ TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheDesktopAsksForIt) {
 }
 
 }  // namespace
+
+// Every key the window reacts to does the same from the numeric keypad (Qt
+// marks those with the keypad modifier), with Ctrl or Alt as well.
+class KeypadKeys : public testing::Test {
+ protected:
+  enum class Where { Button, Number, EditedTetrad };
+
+  void TearDown() override {
+    delete Form1;
+    Form1 = nullptr;
+  }
+
+  // A fresh window in the given state: «Шаг №1» focused; the number box
+  // focused with the caret at position 5; tetr1 edited to "0   ".
+  TForm1* start(Where where) {
+    delete Form1;
+    Application->createForm(Form1);
+    TForm1* f = Form1;
+    EXPECT_TRUE(testsupport::showActive(*f));
+    switch (where) {
+      case Where::Button:
+        f->step1->widget()->setFocus(Qt::TabFocusReason);
+        break;
+      case Where::Number:
+        key(*f, Qt::Key_Home);
+        for (int i = 0; i < 5; ++i) key(*f, Qt::Key_Right);
+        break;
+      case Where::EditedTetrad:
+        leftClick(*f->step1);
+        leftClick(*f->tetr1);
+        key(*f, Qt::Key_A, Qt::ControlModifier);
+        typeText(*f, "0");
+        break;
+    }
+    return f;
+  }
+
+  // What the key did, in a few words: the lesson's state, the focused box's
+  // text and highlight, beeps and error boxes.
+  static std::string outcome(TForm1& f, int beeps, const BoxCloser& closer) {
+    const std::optional<testsupport::LessonState> state = testsupport::lessonState(f);
+    std::string seen = state ? testsupport::kLessonStateNames[*state] : "mixed";
+    for (TMaskEdit* box : {f.inDigit, f.tetr1}) {
+      if (f.window().focusWidget() != box->widget()) continue;
+      const QLineEdit* edit = lineEdit(box);
+      seen += " [" + box->text() + "] at " + std::to_string(edit->cursorPosition()) + "+" +
+              std::to_string(edit->selectedText().size());
+    }
+    const int beeped = testsupport::platform().beeps - beeps;
+    if (beeped) seen += " beep";
+    if (!closer.boxes.empty()) seen += " box";
+    return seen;
+  }
+};
+
+TEST_F(KeypadKeys, DoWhatTheMainKeysDo) {
+  struct Case {
+    Where where;
+    Qt::Key main;
+    Qt::Key keypad;  // what the keypad sends for it (Num Lock on for digits)
+    Qt::KeyboardModifiers held;
+    const char* expected;
+  };
+  const Qt::KeyboardModifiers none = Qt::NoModifier;
+  const std::vector<Case> cases{
+      {Where::Button, Qt::Key_Return, Qt::Key_Enter, none, "Split"},
+      {Where::Button, Qt::Key_Return, Qt::Key_Enter, Qt::ControlModifier, "Entry"},
+      {Where::Button, Qt::Key_Return, Qt::Key_Enter, Qt::AltModifier, "Entry"},
+      {Where::Number, Qt::Key_Delete, Qt::Key_Delete, none, "Entry [11111 111111] at 5+1"},
+      {Where::Number, Qt::Key_Home, Qt::Key_Home, none, "Entry [111111111111] at 0+1"},
+      {Where::Number, Qt::Key_End, Qt::Key_End, none, "Entry [111111111111] at 12+0"},
+      {Where::Number, Qt::Key_Left, Qt::Key_Left, none, "Entry [111111111111] at 4+1"},
+      {Where::Number, Qt::Key_Right, Qt::Key_Right, none, "Entry [111111111111] at 6+1"},
+      {Where::Number, Qt::Key_Up, Qt::Key_Up, none, "Entry [111111111111] at 5+1"},
+      {Where::Number, Qt::Key_Left, Qt::Key_Left, Qt::ShiftModifier, "Entry [111111111111] at 4+2"},
+      {Where::Number, Qt::Key_Right, Qt::Key_Right, Qt::ControlModifier,
+       "Entry [111111111111] at 6+1"},
+      {Where::Number, Qt::Key_0, Qt::Key_0, none, "Entry [111110111111] at 6+1"},
+      {Where::Number, Qt::Key_7, Qt::Key_7, none, "Entry [111117111111] at 6+1"},
+      {Where::Number, Qt::Key_0, Qt::Key_0, Qt::ControlModifier, "Entry [111111111111] at 5+1"},
+      {Where::Number, Qt::Key_Return, Qt::Key_Enter, none, "Entry [111111111111] at 5+1"},
+      {Where::EditedTetrad, Qt::Key_Return, Qt::Key_Enter, none, "Split [0   ] at 1+1 beep box"},
+      {Where::EditedTetrad, Qt::Key_Return, Qt::Key_Enter, Qt::AltModifier,
+       "Split [0   ] at 1+1 beep box"},
+      {Where::EditedTetrad, Qt::Key_Delete, Qt::Key_Delete, none, "Split [0   ] at 1+1"},
+  };
+  for (const Case& c : cases) {
+    for (const bool keypad : {false, true}) {
+      SCOPED_TRACE(testing::Message() << QKeySequence(c.main | c.held).toString().toStdString()
+                                      << (keypad ? " on the keypad" : " on the main block"));
+      TForm1* f = start(c.where);
+      const int beeps = testsupport::platform().beeps;
+      BoxCloser closer;
+      key(*f, keypad ? c.keypad : c.main, c.held | (keypad ? Qt::KeypadModifier : none));
+      EXPECT_EQ(outcome(*f, beeps, closer), c.expected);
+    }
+  }
+}

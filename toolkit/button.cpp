@@ -20,10 +20,12 @@ class ButtonWidget final : public QPushButton {
 
  protected:
   // Enter clicks the focused button, as Space does; Qt's buttons take Enter
-  // only in dialogs.
+  // only in dialogs. The keypad's Enter is Enter: Qt marks it with the
+  // keypad modifier, which says where the key is, not what it means.
   void keyPressEvent(QKeyEvent* event) override {
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !event->isAutoRepeat() && event->modifiers() == Qt::NoModifier) {
+        !event->isAutoRepeat() && held == Qt::NoModifier) {
       event->accept();
       click();
       return;
