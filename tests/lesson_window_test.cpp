@@ -392,12 +392,29 @@ TEST_F(Lesson, TheTextReadByAssistiveTechnologyIsTheWholeText) {
   key(*f, Qt::Key_Delete);
   EXPECT_EQ(lineEdit(f->inDigit)->text(), " 11111111111");
   EXPECT_EQ(f->step1->widget()->accessibleDescription(), "Разбиваем двоичное число на тетрады.");
-  // The number and the result are named by the captions before them.
-  const auto name = [](const TControl* c) {
-    return QAccessible::queryAccessibleInterface(c->widget())->text(QAccessible::Name);
+}
+
+TEST_F(Lesson, EveryControlThatTakesTheFocusHasANameForAScreenReader) {
+  // The number and the result are named by the captions before them (the
+  // result's has two lines), the tetrads by their place; nothing shows it.
+  const std::vector<std::pair<const TControl*, const char*>> names{
+      {f->inDigit, "Исходное двоичное число:"},
+      {f->step1, "Шаг №1"},
+      {f->step2, "Шаг №2"},
+      {f->tetr2, "Первая тетрада"},
+      {f->tetr1, "Вторая тетрада"},
+      {f->tetr0, "Третья тетрада"},
+      {f->end, "Заменив терады шестнадцатеричными цифрами, получаем результат:"},
+      {f->renew, "Заново"},
   };
-  EXPECT_EQ(name(f->inDigit), "Исходное двоичное число:");
-  EXPECT_EQ(name(f->end), "цифрами, получаем результат:");
+  for (const auto& [control, name] : names) {
+    SCOPED_TRACE(control->name());
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control->widget());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(QAccessible::Name), QString::fromUtf8(name));
+  }
+  EXPECT_EQ(f->Label5->caption(), "Заменив терады шестнадцатеричными");
+  EXPECT_EQ(f->Label8->caption(), "цифрами, получаем результат:");
 }
 
 TEST_F(Lesson, ScrollBarsAppearWhenTheWindowIsSmallerThanItsControlsAndNothingMoves) {

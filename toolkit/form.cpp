@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <vector>
 
 #include "toolkit/appearance.h"
@@ -26,6 +28,17 @@ std::string formDefinitionText(std::string_view className) {
     if (stored.open(QIODevice::ReadOnly)) return stored.readAll().toStdString();
   }
   throw EResNotFound("Resource " + std::string(className) + " not found");
+}
+
+// A caption as it reads: "&&" is an ampersand, a single "&" marks the
+// mnemonic and is not read.
+QString withoutMnemonic(const QString& caption) {
+  QString read;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&' && ++i == caption.size()) break;
+    read += caption[i];
+  }
+  return read;
 }
 
 }  // namespace
@@ -87,8 +100,12 @@ void TForm::setTabOrder(const toolkit::FormDefinition& definition) {
   if (!stops.empty()) window_->setFirstFocus(stops.front().widget);
 }
 
-// A label names its control once both exist: labels come first.
+// A label names its control once both exist: labels come first. Labels
+// that name the same control (a caption of two lines) name it together, in
+// the order the definition lists them, joined by a space; a name the
+// control's definition gives itself comes first.
 void TForm::nameFocusControls(const toolkit::FormDefinition& definition) {
+  std::map<TControl*, QStringList> captions;
   for (const toolkit::ControlDefinition& d : definition.controls) {
     if (d.focusControl.empty()) continue;
     auto* named = dynamic_cast<TControl*>(findComponent(d.focusControl));
@@ -96,7 +113,13 @@ void TForm::nameFocusControls(const toolkit::FormDefinition& definition) {
       throw Exception(d.name + ".FocusControl: the form has no control named \"" + d.focusControl +
                       "\" that takes the focus");
     }
-    findControl<TLabel>(d.name)->setFocusControl(*named);
+    auto* label = findControl<TLabel>(d.name);
+    label->setFocusControl(*named);
+    captions[named].append(withoutMnemonic(QString::fromStdString(label->caption())));
+  }
+  for (const auto& [control, lines] : captions) {
+    QWidget* widget = control->widget();
+    if (widget->accessibleName().isEmpty()) widget->setAccessibleName(lines.join(u' '));
   }
 }
 
