@@ -14,6 +14,7 @@
 #include "toolkit/event_core.h"
 #include "toolkit/form_definition.h"
 #include "toolkit/form_window.h"
+#include "toolkit/text_rules.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ std::string formDefinitionText(std::string_view className) {
     if (stored.open(QIODevice::ReadOnly)) return stored.readAll().toStdString();
   }
   throw EResNotFound("Resource " + std::string(className) + " not found");
-}
-
-// A caption as it reads: "&&" is an ampersand, a single "&" marks the
-// mnemonic and is not read.
-QString withoutMnemonic(const QString& caption) {
-  QString read;
-  for (qsizetype i = 0; i < caption.size(); ++i) {
-    if (caption[i] == u'&' && ++i == caption.size()) break;
-    read += caption[i];
-  }
-  return read;
 }
 
 }  // namespace
@@ -115,7 +105,7 @@ void TForm::nameFocusControls(const toolkit::FormDefinition& definition) {
     }
     auto* label = findControl<TLabel>(d.name);
     label->setFocusControl(*named);
-    captions[named].append(withoutMnemonic(QString::fromStdString(label->caption())));
+    captions[named].append(QString::fromStdString(toolkit::withoutMnemonic(label->caption())));
   }
   for (const auto& [control, lines] : captions) {
     QWidget* widget = control->widget();

@@ -32,6 +32,7 @@ MaskModel modelOf(const ControlDefinition& d) {
 
 MaskEditWidget::MaskEditWidget(MaskModel model, bool autoSelect, QWidget* parent)
     : QLineEdit(parent), model_(std::move(model)), autoSelect_(autoSelect) {
+  installMaskEditAccessibility();
   setAcceptDrops(false);
   setDragEnabled(false);
   setFrame(true);
