@@ -487,6 +487,30 @@ TEST_F(Lesson, ScrollBarsAppearWhenTheWindowIsSmallerThanItsControlsAndNothingMo
   EXPECT_EQ(f->step1->widget()->geometry().topLeft(), QPoint(368, 64));
 }
 
+TEST_F(Lesson, AFailedExitCheckScrollsTheBoxIntoView) {
+  auto* scroll = f->window().findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  leftClick(*f->step1);
+  leftClick(*f->tetr1);
+  key(*f, Qt::Key_A, Qt::ControlModifier);
+  typeText(*f, "0");
+  // Small enough that the box is out of view once the area scrolls away.
+  f->window().resize(150, 120);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->isVisible(); }, 1000));
+  scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+  scroll->verticalScrollBar()->setValue(0);
+  const auto inView = [&] {
+    const QWidget* box = f->tetr1->widget();
+    const QRect shown(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size());
+    return scroll->viewport()->rect().contains(shown);
+  };
+  ASSERT_FALSE(inView());
+  BoxCloser closer;
+  key(*f, Qt::Key_Return);
+  ASSERT_EQ(closer.boxes.size(), 1U);
+  EXPECT_TRUE(inView());
+}
+
 TEST_F(Lesson, InputMethodTextFollowsTheMaskRules) {
   key(*f, Qt::Key_Home);
   const int beeps = testsupport::platform().beeps;

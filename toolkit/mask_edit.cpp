@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <algorithm>
 
 #include "toolkit/appearance.h"
@@ -82,6 +83,11 @@ void MaskEditWidget::checkFocusLeave() {
   afterFailedCheck_ = true;
   showModel();
   if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+  // In a window smaller than its controls the box may lie out of view; the
+  // learner must see the position to fill (Tab scrolls there too).
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(this);
+  }
   throw EDBEditError(kExitCheckMessage);
 }
 
