@@ -48,6 +48,11 @@ TEST(FormDefinition, ReadsTheLessonWindow) {
   EXPECT_EQ(end.font.name, "Courier New");
   EXPECT_FALSE(end.parentFont);
   EXPECT_TRUE(controlNamed(form, "Label6").parentFont);  // the window's font
+  // Names for assistive technology: the tetrads by their own, the result by
+  // both lines of its caption.
+  EXPECT_EQ(controlNamed(form, "tetr2").accessibleName, "Первая тетрада");
+  EXPECT_EQ(controlNamed(form, "Label5").focusControl, "end");
+  EXPECT_EQ(controlNamed(form, "Label8").focusControl, "end");
 }
 
 std::string withControl(const std::string& control) {
@@ -85,6 +90,8 @@ TEST(FormDefinition, RejectsBrokenDefinitionsNamingTheControlAndProperty) {
        "b.Visible: expected true or false"},
       {withControl(R"({"class": "TMaskEdit", "name": "m", "properties": {"TabOrder": -1}})"),
        "m.TabOrder: expected a tab position"},
+      {withControl(R"({"class": "TMaskEdit", "name": "m", "properties": {"AccessibleName": 1}})"),
+       "m.AccessibleName: expected a text"},
       {withControl(R"({"class": "TLabel", "name": "L"}, {"class": "TButton", "name": "L"})"),
        "L: a component of this name exists already"},
   };

@@ -394,12 +394,89 @@ TEST_F(Lesson, TheTextReadByAssistiveTechnologyIsTheWholeText) {
   key(*f, Qt::Key_Delete);
   EXPECT_EQ(lineEdit(f->inDigit)->text(), " 11111111111");
   EXPECT_EQ(f->step1->widget()->accessibleDescription(), "Разбиваем двоичное число на тетрады.");
-  // The number and the result are named by the captions before them.
-  const auto name = [](const TControl* c) {
-    return QAccessible::queryAccessibleInterface(c->widget())->text(QAccessible::Name);
+}
+
+TEST_F(Lesson, EveryControlThatTakesTheFocusHasANameForAScreenReader) {
+  // The number and the result are named by the captions before them (the
+  // result's has two lines), the tetrads by their place; nothing shows it.
+  const std::vector<std::pair<const TControl*, const char*>> names{
+      {f->inDigit, "Исходное двоичное число:"},
+      {f->step1, "Шаг №1"},
+      {f->step2, "Шаг №2"},
+      {f->tetr2, "Первая тетрада"},
+      {f->tetr1, "Вторая тетрада"},
+      {f->tetr0, "Третья тетрада"},
+      {f->end, "Заменив терады шестнадцатеричными цифрами, получаем результат:"},
+      {f->renew, "Заново"},
   };
-  EXPECT_EQ(name(f->inDigit), "Исходное двоичное число:");
-  EXPECT_EQ(name(f->end), "цифрами, получаем результат:");
+  for (const auto& [control, name] : names) {
+    SCOPED_TRACE(control->name());
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control->widget());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(QAccessible::Name), QString::fromUtf8(name));
+  }
+  EXPECT_EQ(f->Label5->caption(), "Заменив терады шестнадцатеричными");
+  EXPECT_EQ(f->Label8->caption(), "цифрами, получаем результат:");
+}
+
+// An action of an assistive technology (a screen reader, a switch device)
+// runs the box's exit check as a click or Tab does, with the same outcome.
+TEST_F(Lesson, AssistiveTechnologyActionsRunTheExitCheckFirst) {
+  const auto act = [](const TControl* control, const QString& action) {
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control->widget());
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->actionInterface(), nullptr);
+    ASSERT_TRUE(node->actionInterface()->actionNames().contains(action)) << action.toStdString();
+    node->actionInterface()->doAction(action);
+  };
+  const QString press = QAccessibleActionInterface::pressAction();
+  const QString setFocus = QAccessibleActionInterface::setFocusAction();
+  struct Case {
+    const char* what;
+    bool converted;  // after step 2, where «Заново» is there
+    const char* control;
+    QString action;
+  };
+  const std::vector<Case> cases{
+      {"Press on «Шаг №2»", false, "step2", press},
+      {"Press on «Заново»", true, "renew", press},
+      {"SetFocus on «Шаг №2»", false, "step2", setFocus},
+      {"SetFocus on the next tetrad", false, "tetr0", setFocus},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    leftClick(*f->step1);
+    if (c.converted) leftClick(*f->step2);
+    leftClick(*f->tetr1);
+    key(*f, Qt::Key_A, Qt::ControlModifier);
+    typeText(*f, "0");
+    const auto* target = dynamic_cast<TControl*>(f->findComponent(c.control));
+    const std::string before = state();
+    const int beeps = testsupport::platform().beeps;
+    BoxCloser closer;
+    act(target, c.action);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.boxes.empty(); }, 1000));
+    EXPECT_EQ(closer.boxes[0].text, "Invalid input value.  Use escape key to abandon changes.");
+    EXPECT_EQ(testsupport::platform().beeps, beeps + 1);
+    EXPECT_EQ(state(), before) << "the handler ran";
+    EXPECT_EQ(f->window().focusWidget(), f->tetr1->widget());
+    EXPECT_EQ(f->tetr1->text(), "0   ");
+    EXPECT_EQ(lineEdit(f->tetr1)->selectedText(), " ");
+    f->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f->window()));
+    // Once the edit is abandoned, the action goes ahead.
+    key(*f, Qt::Key_Escape);
+    act(target, c.action);
+    if (c.action == setFocus) {
+      EXPECT_TRUE(
+          QTest::qWaitFor([&] { return testsupport::focusWidget() == target->widget(); }, 1000));
+    } else {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return state() != before; }, 1000));
+    }
+    EXPECT_EQ(closer.boxes.size(), 1U);
+  }
 }
 
 TEST_F(Lesson, ScrollBarsAppearWhenTheWindowIsSmallerThanItsControlsAndNothingMoves) {
@@ -452,6 +529,30 @@ TEST_F(Lesson, TheMenusQtDrawsAreInRussian) {
   EXPECT_EQ(bar[0], "Прокрутить сюда");
 }
 
+TEST_F(Lesson, AFailedExitCheckScrollsTheBoxIntoView) {
+  auto* scroll = f->window().findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  leftClick(*f->step1);
+  leftClick(*f->tetr1);
+  key(*f, Qt::Key_A, Qt::ControlModifier);
+  typeText(*f, "0");
+  // Small enough that the box is out of view once the area scrolls away.
+  f->window().resize(150, 120);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->isVisible(); }, 1000));
+  scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+  scroll->verticalScrollBar()->setValue(0);
+  const auto inView = [&] {
+    const QWidget* box = f->tetr1->widget();
+    const QRect shown(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size());
+    return scroll->viewport()->rect().contains(shown);
+  };
+  ASSERT_FALSE(inView());
+  BoxCloser closer;
+  key(*f, Qt::Key_Return);
+  ASSERT_EQ(closer.boxes.size(), 1U);
+  EXPECT_TRUE(inView());
+}
+
 TEST_F(Lesson, InputMethodTextFollowsTheMaskRules) {
   key(*f, Qt::Key_Home);
   const int beeps = testsupport::platform().beeps;
@@ -479,3 +580,101 @@ TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheDesktopAsksForIt) {
 }
 
 }  // namespace
+
+// Every key the window reacts to does the same from the numeric keypad (Qt
+// marks those with the keypad modifier), with Ctrl or Alt as well.
+class KeypadKeys : public testing::Test {
+ protected:
+  enum class Where { Button, Number, EditedTetrad };
+
+  void TearDown() override {
+    delete Form1;
+    Form1 = nullptr;
+  }
+
+  // A fresh window in the given state: «Шаг №1» focused; the number box
+  // focused with the caret at position 5; tetr1 edited to "0   ".
+  TForm1* start(Where where) {
+    delete Form1;
+    Application->createForm(Form1);
+    TForm1* f = Form1;
+    EXPECT_TRUE(testsupport::showActive(*f));
+    switch (where) {
+      case Where::Button:
+        f->step1->widget()->setFocus(Qt::TabFocusReason);
+        break;
+      case Where::Number:
+        key(*f, Qt::Key_Home);
+        for (int i = 0; i < 5; ++i) key(*f, Qt::Key_Right);
+        break;
+      case Where::EditedTetrad:
+        leftClick(*f->step1);
+        leftClick(*f->tetr1);
+        key(*f, Qt::Key_A, Qt::ControlModifier);
+        typeText(*f, "0");
+        break;
+    }
+    return f;
+  }
+
+  // What the key did, in a few words: the lesson's state, the focused box's
+  // text and highlight, beeps and error boxes.
+  static std::string outcome(TForm1& f, int beeps, const BoxCloser& closer) {
+    const std::optional<testsupport::LessonState> state = testsupport::lessonState(f);
+    std::string seen = state ? testsupport::kLessonStateNames[*state] : "mixed";
+    for (TMaskEdit* box : {f.inDigit, f.tetr1}) {
+      if (f.window().focusWidget() != box->widget()) continue;
+      const QLineEdit* edit = lineEdit(box);
+      seen += " [" + box->text() + "] at " + std::to_string(edit->cursorPosition()) + "+" +
+              std::to_string(edit->selectedText().size());
+    }
+    const int beeped = testsupport::platform().beeps - beeps;
+    if (beeped) seen += " beep";
+    if (!closer.boxes.empty()) seen += " box";
+    return seen;
+  }
+};
+
+TEST_F(KeypadKeys, DoWhatTheMainKeysDo) {
+  struct Case {
+    Where where;
+    Qt::Key main;
+    Qt::Key keypad;  // what the keypad sends for it (Num Lock on for digits)
+    Qt::KeyboardModifiers held;
+    const char* expected;
+  };
+  const Qt::KeyboardModifiers none = Qt::NoModifier;
+  const std::vector<Case> cases{
+      {Where::Button, Qt::Key_Return, Qt::Key_Enter, none, "Split"},
+      {Where::Button, Qt::Key_Return, Qt::Key_Enter, Qt::ControlModifier, "Entry"},
+      {Where::Button, Qt::Key_Return, Qt::Key_Enter, Qt::AltModifier, "Entry"},
+      {Where::Number, Qt::Key_Delete, Qt::Key_Delete, none, "Entry [11111 111111] at 5+1"},
+      {Where::Number, Qt::Key_Home, Qt::Key_Home, none, "Entry [111111111111] at 0+1"},
+      {Where::Number, Qt::Key_End, Qt::Key_End, none, "Entry [111111111111] at 12+0"},
+      {Where::Number, Qt::Key_Left, Qt::Key_Left, none, "Entry [111111111111] at 4+1"},
+      {Where::Number, Qt::Key_Right, Qt::Key_Right, none, "Entry [111111111111] at 6+1"},
+      {Where::Number, Qt::Key_Up, Qt::Key_Up, none, "Entry [111111111111] at 5+1"},
+      {Where::Number, Qt::Key_Left, Qt::Key_Left, Qt::ShiftModifier, "Entry [111111111111] at 4+2"},
+      {Where::Number, Qt::Key_Right, Qt::Key_Right, Qt::ControlModifier,
+       "Entry [111111111111] at 6+1"},
+      {Where::Number, Qt::Key_0, Qt::Key_0, none, "Entry [111110111111] at 6+1"},
+      {Where::Number, Qt::Key_7, Qt::Key_7, none, "Entry [111117111111] at 6+1"},
+      {Where::Number, Qt::Key_0, Qt::Key_0, Qt::ControlModifier, "Entry [111111111111] at 5+1"},
+      {Where::Number, Qt::Key_Return, Qt::Key_Enter, none, "Entry [111111111111] at 5+1"},
+      {Where::EditedTetrad, Qt::Key_Return, Qt::Key_Enter, none, "Split [0   ] at 1+1 beep box"},
+      {Where::EditedTetrad, Qt::Key_Return, Qt::Key_Enter, Qt::AltModifier,
+       "Split [0   ] at 1+1 beep box"},
+      {Where::EditedTetrad, Qt::Key_Delete, Qt::Key_Delete, none, "Split [0   ] at 1+1"},
+  };
+  for (const Case& c : cases) {
+    for (const bool keypad : {false, true}) {
+      SCOPED_TRACE(testing::Message() << QKeySequence(c.main | c.held).toString().toStdString()
+                                      << (keypad ? " on the keypad" : " on the main block"));
+      TForm1* f = start(c.where);
+      const int beeps = testsupport::platform().beeps;
+      BoxCloser closer;
+      key(*f, keypad ? c.keypad : c.main, c.held | (keypad ? Qt::KeypadModifier : none));
+      EXPECT_EQ(outcome(*f, beeps, closer), c.expected);
+    }
+  }
+}

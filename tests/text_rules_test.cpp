@@ -10,6 +10,7 @@ namespace {
 
 using toolkit::errorBoxText;
 using toolkit::titleFromExecutablePath;
+using toolkit::withoutMnemonic;
 
 TEST(ErrorBoxText, AppendsAPeriodOnlyAfterCharactersAboveThePeriod) {
   const std::vector<std::pair<std::string, std::string>> cases{
@@ -50,6 +51,14 @@ TEST(TitleFromExecutablePath, KeepsTheNameUpToItsFirstDotWithTheRestInLowerCase)
 TEST(TitleFromExecutablePath, UsesTheWholePathHoweverLong) {
   const std::string folder = "/" + std::string(300, 'd');
   EXPECT_EQ(titleFromExecutablePath(folder + "/LESSON.bin"), "Lesson");
+}
+
+TEST(WithoutMnemonic, DropsTheMarkerAndKeepsADoubledAmpersand) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"Шаг №1", "Шаг №1"}, {"&Заново", "Заново"}, {"Fish && &chips", "Fish & chips"},
+      {"A&&&B", "A&B"},     {"end&", "end"},       {"", ""},
+  };
+  for (const auto& [caption, read] : cases) EXPECT_EQ(withoutMnemonic(caption), read) << caption;
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QAccessible>
 #include <QCursor>
 #include <QToolTip>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "toolkit/application.h"
 #include "toolkit/event_core.h"
@@ -206,6 +208,39 @@ TEST_F(TooltipTest, AKeyOrAClickRemovesItAtOnce) {
   ASSERT_TRUE(QTest::qWaitFor([] { return tipShown("Short tip"); }, 1000));
   testsupport::key(*form, Qt::Key_Shift);
   EXPECT_FALSE(QToolTip::isVisible());
+}
+
+TEST_F(TooltipTest, GoesAsSoonAsItsControlIsNoLongerUnderThePointer) {
+  struct Case {
+    const char* what;
+    std::function<void(TProbeForm&)> move;
+    bool stays;
+  };
+  const std::vector<Case> cases{
+      {"the window moved away",
+       [](TProbeForm& f) { f.window().move(f.window().pos() + QPoint(300, 200)); }, false},
+      {"the button moved away",
+       [](TProbeForm& f) { f.hinted->widget()->move(f.hinted->widget()->pos() + QPoint(0, 60)); },
+       false},
+      {"the button hidden", [](TProbeForm& f) { f.hinted->setVisible(false); }, false},
+      {"the window moved a little",
+       [](TProbeForm& f) { f.window().move(f.window().pos() + QPoint(3, 3)); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    pointAway();
+    pointAt(*form->hinted);
+    ASSERT_TRUE(QTest::qWaitFor([] { return tipShown("Short tip"); }, 1000));
+    c.move(*form);
+    if (c.stays) {
+      QTest::qWait(300);
+      EXPECT_TRUE(tipShown("Short tip"));
+    } else {
+      EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 300));
+    }
+  }
 }
 
 TEST_F(TooltipTest, NoneForADisabledButtonOrOneWithoutShowHint) {

@@ -3,16 +3,22 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include "toolkit/accessible_control.h"
 #include "toolkit/appearance.h"
 #include "toolkit/event_core.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/form_definition.h"
+#include "toolkit/text_rules.h"
 
 namespace {
+
+// Its interface to assistive technology, below.
+class AccessibleButton;
 
 class ButtonWidget final : public QPushButton {
  public:
   ButtonWidget(TButton& button, QWidget* parent) : QPushButton(parent), button_(button) {
+    toolkit::installAccessibleInterface<ButtonWidget, AccessibleButton>();
     setAutoDefault(false);
     setDefault(false);
     connect(this, &QPushButton::clicked, this, [this] { button_.click(); });
@@ -20,10 +26,12 @@ class ButtonWidget final : public QPushButton {
 
  protected:
   // Enter clicks the focused button, as Space does; Qt's buttons take Enter
-  // only in dialogs.
+  // only in dialogs. The keypad's Enter is Enter: Qt marks it with the
+  // keypad modifier, which says where the key is, not what it means.
   void keyPressEvent(QKeyEvent* event) override {
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !event->isAutoRepeat() && event->modifiers() == Qt::NoModifier) {
+        !event->isAutoRepeat() && held == Qt::NoModifier) {
       event->accept();
       click();
       return;
@@ -33,6 +41,37 @@ class ButtonWidget final : public QPushButton {
 
  private:
   TButton& button_;
+};
+
+// A button to assistive technology: named by its caption unless a label
+// names it; Press is a click, exit check first.
+class AccessibleButton final : public toolkit::AccessibleControl {
+ public:
+  explicit AccessibleButton(ButtonWidget* button)
+      : AccessibleControl(button, QAccessible::Button) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+      return QString::fromStdString(toolkit::withoutMnemonic(button()->text().toStdString()));
+    }
+    return AccessibleControl::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State state = AccessibleControl::state();
+    state.pressed = button()->isDown();
+    return state;
+  }
+  QStringList actionNames() const override {
+    QStringList names = AccessibleControl::actionNames();
+    if (widget()->isEnabled()) names.prepend(pressAction());
+    return names;
+  }
+
+ protected:
+  void press() override { button()->click(); }
+
+ private:
+  QPushButton* button() const { return static_cast<QPushButton*>(widget()); }
 };
 
 }  // namespace

@@ -15,6 +15,8 @@ TControl::TControl(TComponent& owner, const toolkit::ControlDefinition& d, QWidg
   widget_->setEnabled(d.enabled);
   // Hidden explicitly, a control stays hidden when its window is shown.
   widget_->setVisible(d.visible);
+  if (!d.accessibleName.empty())
+    widget_->setAccessibleName(QString::fromStdString(d.accessibleName));
 
   const bool showHint = d.parentShowHint ? context.formShowHint : d.showHint;
   if (showHint && !d.hint.empty()) {

@@ -160,6 +160,14 @@ FocusLeaveCheck* ApplicationCore::focusLeaveCheckFor(QObject* receiver, QEvent* 
   }
 }
 
+bool focusMayMoveTo(QWidget* target) {
+  QWidget* gets = target;
+  while (gets->focusProxy()) gets = gets->focusProxy();
+  QWidget* focus = gets->window()->focusWidget();
+  auto* check = focus != gets ? dynamic_cast<FocusLeaveCheck*>(focus) : nullptr;
+  return !check || runProtected([check] { check->checkFocusLeave(); });
+}
+
 Platform& platform() {
   if (ApplicationCore* core = ApplicationCore::instance()) return core->platform();
   static Platform desktop;

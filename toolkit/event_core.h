@@ -68,6 +68,13 @@ class ApplicationCore final : private DisplayOpening, public QApplication {
   std::unique_ptr<TooltipController> tooltips_;
 };
 
+// Whether the focus may go to `target`: runs the exit check of the box that
+// has the focus in target's window, as a click on `target` would (with the
+// beep and the error box when it fails). For moves that come through no
+// input event, such as an assistive technology's actions; events are
+// checked by the core itself.
+bool focusMayMoveTo(QWidget* target);
+
 // The running core's platform; the desktop's own where no core of ours runs.
 Platform& platform();
 

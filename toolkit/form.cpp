@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <vector>
 
 #include "toolkit/appearance.h"
@@ -12,6 +14,7 @@
 #include "toolkit/event_core.h"
 #include "toolkit/form_definition.h"
 #include "toolkit/form_window.h"
+#include "toolkit/text_rules.h"
 
 namespace {
 
@@ -87,8 +90,12 @@ void TForm::setTabOrder(const toolkit::FormDefinition& definition) {
   if (!stops.empty()) window_->setFirstFocus(stops.front().widget);
 }
 
-// A label names its control once both exist: labels come first.
+// A label names its control once both exist: labels come first. Labels
+// that name the same control (a caption of two lines) name it together, in
+// the order the definition lists them, joined by a space; a name the
+// control's definition gives itself comes first.
 void TForm::nameFocusControls(const toolkit::FormDefinition& definition) {
+  std::map<TControl*, QStringList> captions;
   for (const toolkit::ControlDefinition& d : definition.controls) {
     if (d.focusControl.empty()) continue;
     auto* named = dynamic_cast<TControl*>(findComponent(d.focusControl));
@@ -96,7 +103,13 @@ void TForm::nameFocusControls(const toolkit::FormDefinition& definition) {
       throw Exception(d.name + ".FocusControl: the form has no control named \"" + d.focusControl +
                       "\" that takes the focus");
     }
-    findControl<TLabel>(d.name)->setFocusControl(*named);
+    auto* label = findControl<TLabel>(d.name);
+    label->setFocusControl(*named);
+    captions[named].append(QString::fromStdString(toolkit::withoutMnemonic(label->caption())));
+  }
+  for (const auto& [control, lines] : captions) {
+    QWidget* widget = control->widget();
+    if (widget->accessibleName().isEmpty()) widget->setAccessibleName(lines.join(u' '));
   }
 }
 

@@ -204,6 +204,7 @@ const PropertyTable<C>& commonControlProperties() {
          c.parentShowHint = false;
        }},
       {"ParentShowHint", boolMember<C>(&C::parentShowHint)},
+      {"AccessibleName", textMember<C>(&C::accessibleName)},
   };
   return table;
 }

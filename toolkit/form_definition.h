@@ -50,7 +50,10 @@ struct ControlDefinition {
   bool wordWrap = false;
   bool transparent = false;
   std::string focusControl;  // a label's control: it names that control to assistive technology
-  int tabOrder = -1;         // -1: after the controls that have one, in creation order
+  // The control's name to assistive technology where no label names it
+  // (FocusControl); empty: the labels' captions, or none.
+  std::string accessibleName;
+  int tabOrder = -1;  // -1: after the controls that have one, in creation order
   bool tabStop = true;
   std::string hint;
   bool showHint = false;

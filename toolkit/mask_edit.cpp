@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QStyleHints>
 #include <algorithm>
 
@@ -34,6 +35,7 @@ MaskModel modelOf(const ControlDefinition& d) {
 
 MaskEditWidget::MaskEditWidget(MaskModel model, bool autoSelect, QWidget* parent)
     : QLineEdit(parent), model_(std::move(model)), autoSelect_(autoSelect) {
+  installMaskEditAccessibility();
   setAcceptDrops(false);
   setDragEnabled(false);
   setFrame(true);
@@ -83,6 +85,11 @@ void MaskEditWidget::checkFocusLeave() {
   afterFailedCheck_ = true;
   showModel();
   if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+  // In a window smaller than its controls the box may lie out of view; the
+  // learner must see the position to fill (Tab scrolls there too).
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(this);
+  }
   throw EDBEditError(kExitCheckMessage);
 }
 

@@ -24,6 +24,10 @@ class MaskEditWidget final : public QLineEdit, public FocusLeaveCheck {
 
   void checkFocusLeave() override;
 
+  // Assistive technology moves the caret or selects; offsets count UTF-16
+  // units, as QLineEdit's do. The model decides what is highlighted.
+  void selectUnits(int anchor, int focus);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
@@ -48,5 +52,9 @@ class MaskEditWidget final : public QLineEdit, public FocusLeaveCheck {
   bool afterFailedCheck_ = false;
   int dragAnchor_ = -1;
 };
+
+// Makes the box's widgets known to assistive technology through our own
+// interface (text, caret, selection; SetFocus through the exit check).
+void installMaskEditAccessibility();
 
 }  // namespace toolkit

@@ -26,4 +26,13 @@ std::string titleFromExecutablePath(std::string_view path) {
   return (title.left(head) + title.mid(head).toLower()).toStdString();
 }
 
+std::string withoutMnemonic(std::string_view caption) {
+  std::string read;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && ++i == caption.size()) break;
+    read += caption[i];
+  }
+  return read;
+}
+
 }  // namespace toolkit

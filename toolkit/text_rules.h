@@ -1,6 +1,7 @@
-// The two texts the application object derives by rule: the error box's text
-// from an exception message, and the application title from the executable's
-// path. Pure functions; showing them is the application object's business.
+// The texts the toolkit derives by rule: the error box's text from an
+// exception message, the application title from the executable's path, and
+// a caption as assistive technology reads it. Pure functions; showing them
+// is their callers' business.
 #pragma once
 
 #include <string>
@@ -18,5 +19,9 @@ std::string errorBoxText(std::string_view message);
 // character after the first in lower case. A name that begins with "." gives
 // an empty title. The path is UTF-8; undecodable bytes become U+FFFD.
 std::string titleFromExecutablePath(std::string_view path);
+
+// A caption as it is read: a single "&" marks the next character as the
+// mnemonic and goes, "&&" stands for one "&". UTF-8 ("&" is one byte).
+std::string withoutMnemonic(std::string_view caption);
 
 }  // namespace toolkit

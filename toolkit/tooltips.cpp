@@ -12,6 +12,8 @@ namespace toolkit {
 TooltipController::TooltipController() {
   wait_.setSingleShot(true);
   connect(&wait_, &QTimer::timeout, this, [this] { wake(); });
+  watch_.setInterval(kWatchMs);
+  connect(&watch_, &QTimer::timeout, this, [this] { watch(); });
   QPalette tips = QToolTip::palette();
   tips.setColor(QPalette::ToolTipBase, qtColor(Color::InfoBk));
   tips.setColor(QPalette::ToolTipText, qtColor(Color::InfoText));
@@ -26,6 +28,7 @@ void TooltipController::attach(QWidget* widget, const QString& text) {
 
 void TooltipController::dismiss() {
   wait_.stop();
+  watch_.stop();
   if (!QToolTip::isVisible()) return;
   // hideText() fades the tip out after a delay; a click or a key removes it
   // at once, so the tip window itself is hidden.
@@ -80,6 +83,24 @@ void TooltipController::wake() {
   shownThisVisit_ = true;
   QToolTip::showText(pointer, widget->property("toolkitHint").toString(), widget, QRect(),
                      kDisplayMs);
+  watch_.start();
+}
+
+// The visit ends when the control is no longer under the pointer, even if
+// the pointer never moved.
+void TooltipController::watch() {
+  if (!QToolTip::isVisible()) {
+    watch_.stop();
+    return;
+  }
+  QWidget* widget = over_;
+  if (widget && widget->isVisible() &&
+      widget->rect().contains(widget->mapFromGlobal(QCursor::pos()))) {
+    return;
+  }
+  over_ = nullptr;
+  shownThisVisit_ = false;
+  dismiss();
 }
 
 }  // namespace toolkit

@@ -1,8 +1,9 @@
 // Shows a control's hint as a tooltip: after the pointer has rested on it
 // for the wait time, only while it is enabled and its window active, for the
-// display time, and once per visit of the pointer. Which controls get a hint
-// is the form's business; the event core calls dismiss() on every key and
-// click.
+// display time, and once per visit of the pointer. It goes as soon as its
+// control is no longer under the pointer, whatever moved (the pointer, the
+// control, its window). Which controls get a hint is the form's business;
+// the event core calls dismiss() on every key and click.
 #pragma once
 
 #include <QObject>
@@ -17,6 +18,10 @@ class TooltipController final : public QObject {
   static constexpr int kWaitMs = 500;
   static constexpr int kWaitWhileShownMs = 0;
   static constexpr int kDisplayMs = 2500;
+  // How often a shown tip checks that its control is still under the
+  // pointer: a control moves with its window, its scroll area, a layout,
+  // and none of those tells the control.
+  static constexpr int kWatchMs = 50;
 
   // Needs the Qt application; sets the tooltip colours (clInfoBk, clInfoText).
   TooltipController();
@@ -30,8 +35,10 @@ class TooltipController final : public QObject {
  private:
   void wake();
   void restartWait(QWidget* widget, int ms);
+  void watch();
 
   QTimer wait_;
+  QTimer watch_;
   QPointer<QWidget> over_;  // the hint control the pointer is on, if any
   bool shownThisVisit_ = false;
 };

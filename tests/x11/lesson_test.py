@@ -43,6 +43,19 @@ START = {name: Shown(*fields) for name, fields in {
 }.items()}
 
 
+# What a screen reader announces each control that takes the focus by.
+NAMES = {
+    "inDigit": "Исходное двоичное число:",
+    "step1": "Шаг №1",
+    "step2": "Шаг №2",
+    "tetr2": "Первая тетрада",
+    "tetr1": "Вторая тетрада",
+    "tetr0": "Третья тетрада",
+    "end": "Заменив терады шестнадцатеричными цифрами, получаем результат:",
+    "renew": "Заново",
+}
+
+
 def changed(view, **changes):
     """`view` with some fields of some controls replaced."""
     result = dict(view)
@@ -102,6 +115,7 @@ class Lesson(x11test.ManagedScreenTest):
             self.window_node = tops[0]
 
             shown = self.check("the start", START, focused="inDigit")
+            self.assertEqual({name: shown[name].name for name in NAMES}, NAMES)
             self.assertEqual(shown["inDigit"].selection, [(0, 12)], "the whole number selected")
 
             x11test.type_text("101011110000")

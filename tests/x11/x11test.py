@@ -318,7 +318,7 @@ def accessible_application(program):
 class Control:
     """What assistive technology learns about one control."""
 
-    __slots__ = ("role", "text", "visible", "enabled", "focused", "selection",
+    __slots__ = ("role", "name", "text", "visible", "enabled", "focused", "selection",
                  "x", "y", "width", "height")
 
     def __repr__(self):
@@ -357,6 +357,7 @@ def controls(window_node, origin=(0, 0)):
 def _control(pyatspi, node, role, origin):
     c = Control()
     c.role = role
+    c.name = node.name
     states = node.getState()
     c.visible = states.contains(pyatspi.STATE_VISIBLE) and states.contains(pyatspi.STATE_SHOWING)
     c.enabled = states.contains(pyatspi.STATE_ENABLED) and states.contains(pyatspi.STATE_SENSITIVE)
