@@ -7,10 +7,8 @@ termination signals — ends it with exit code 0.
 """
 
 import os
-import shutil
 import signal
 import sys
-import tempfile
 import time
 import unittest
 
@@ -43,12 +41,9 @@ class WithoutWindowManager(unittest.TestCase):
     def test_an_empty_title_gives_a_blank_icon_name(self):
         # Named with a leading dot, the program has an empty title: a panel
         # must show neither the caption nor the file's name.
-        with tempfile.TemporaryDirectory() as folder:
-            hidden = os.path.join(folder, ".tetrad")
-            shutil.copy2(TETRAD, hidden)
-            with Program(hidden) as program:
-                window = self.screen.wait_for_window(program, CAPTION)
-                self.assertEqual(self.screen.icon_names(window), (" ", " "), "icon name")
+        with x11test.copy_named(TETRAD, ".tetrad") as hidden, Program(hidden) as program:
+            window = self.screen.wait_for_window(program, CAPTION)
+            self.assertEqual(self.screen.icon_names(window), (" ", " "), "icon name")
 
     def test_termination_signals_end_the_program_with_zero_at_once(self):
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):

@@ -7,9 +7,6 @@ with exit code 1.
     run_on_xvfb.py --atspi -- startup_failure_test.py PATH/TO/Startup_FAILURE.x11
 """
 
-import os
-import shutil
-import tempfile
 import unittest
 
 import x11test
@@ -58,15 +55,12 @@ class StartupFailure(x11test.ManagedScreenTest):
     def test_a_name_that_begins_with_a_dot_gives_a_blank_caption(self):
         # The title is empty; the window system must not fill the caption with
         # the program's name instead.
-        with tempfile.TemporaryDirectory() as folder:
-            hidden = os.path.join(folder, ".startup_failure")
-            shutil.copy2(PROGRAM, hidden)
-            with Program(hidden) as program:
-                box = self.screen.wait_for_window(program)
-                self.manager.wait_until_active(box)
-                self.assertEqual(self.screen.caption(box).strip(), "")
-                x11test.press("Return")
-                self.assertEqual(program.exit_code(), 1, program.describe())
+        with x11test.copy_named(PROGRAM, ".startup_failure") as hidden, Program(hidden) as program:
+            box = self.screen.wait_for_window(program)
+            self.manager.wait_until_active(box)
+            self.assertEqual(self.screen.caption(box).strip(), "")
+            x11test.press("Return")
+            self.assertEqual(program.exit_code(), 1, program.describe())
 
 
 if __name__ == "__main__":

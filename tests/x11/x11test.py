@@ -8,8 +8,10 @@ needs one (WindowManager), and reads what the window shows from the
 accessibility tree (accessible_application, controls).
 """
 
+import contextlib
 import ctypes
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -93,6 +95,16 @@ class Program:
 
     def describe(self):
         return f"{os.path.basename(self.path)} said:\n{self.output()}"
+
+
+@contextlib.contextmanager
+def copy_named(path, name):
+    """A copy of the program at `path` under the file name `name`, in a
+    folder of its own that goes afterwards: the title comes from the name."""
+    with tempfile.TemporaryDirectory() as folder:
+        copy = os.path.join(folder, name)
+        shutil.copy2(path, copy)
+        yield copy
 
 
 class Screen:
