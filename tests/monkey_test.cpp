@@ -43,6 +43,53 @@ using namespace std::string_view_literals;
 
 constexpr std::uint64_t kDefaultSeed = 20231216;
 constexpr const char* kExitCheckText = "Invalid input value.  Use escape key to abandon changes.";
+// How long the window manager may take to activate an error box.
+constexpr int kBoxActivationMs = 5000;
+// Memory must stay flat: after the run the process may hold at most this
+// much more than after its first events (fonts, caches and the first boxes
+// all loaded by then).
+constexpr std::uint64_t kWarmUpEvents = 1000;
+constexpr long kResidentGrowthLimit = 1024 * 1024;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MONKEY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MONKEY_ASAN 1
+#endif
+#endif
+#ifdef MONKEY_ASAN
+// AddressSanitizer holds freed memory back in quarantine, so the resident
+// size grows without a leak; its leak checker guards that build instead.
+constexpr bool kResidentSizeMeans = false;
+#else
+constexpr bool kResidentSizeMeans = true;
+#endif
+
+// The resident size of this process and its anonymous part, in bytes. The
+// rest are pages of mapped files: library code and fonts read for the first
+// time when a rare character or code path comes up, shared and clean, which
+// the kernel may drop at any time. What the program keeps is anonymous.
+struct Resident {
+  long total = 0;
+  long anonymous = 0;
+};
+
+Resident resident() {
+  Resident r;
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return r;
+  char line[256];
+  long kib = 0;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) r.total = kib * 1024;
+    if (std::sscanf(line, "RssAnon: %ld kB", &kib) == 1) r.anonymous = kib * 1024;
+  }
+  std::fclose(status);
+  return r;
+}
+
+double mebibytes(long bytes) { return static_cast<double>(bytes) / (1024 * 1024); }
 
 // A whole decimal number from the environment, or the fallback when unset.
 // Garbage fails the test rather than silently running something else.
@@ -113,10 +160,12 @@ std::string printable(const QString& text) {
   return out;
 }
 
-// Answers every message box the moment it is shown, keeping its text. The
-// box's exec() runs a nested event loop inside the event that raised it; a
-// zero-interval timer queued at its Show event fires inside that loop, so a
-// box costs no waiting.
+// Answers every message box as soon as it is the active window, as a learner
+// who reads it and presses OK, keeping its text. The box's exec() runs a
+// nested event loop inside the event that raised it; a zero-interval timer
+// queued at its Show event fires inside that loop and waits there. On the
+// offscreen platform a shown box is active at once; on X the window manager
+// maps it and gives it the focus, and a box it never activates is counted.
 //
 // On a desktop the rest of the gesture that raised the box (the release of
 // the press, the second click of a double click) reaches the window while
@@ -132,7 +181,12 @@ class InstantBoxCloser final : public QObject {
 
   void nextGesture() { blocking_ = false; }
 
-  std::vector<std::string> texts;
+  // Boxes answered, and the texts of those that were not the exit check's:
+  // only the unexpected are kept, so that the run's memory stays the
+  // program's.
+  std::size_t answered = 0;
+  std::vector<std::string> unexpected;
+  std::uint64_t neverActive = 0;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -141,7 +195,11 @@ class InstantBoxCloser final : public QObject {
         if (auto* box = qobject_cast<QMessageBox*>(watched)) {
           blocking_ = true;
           QTimer::singleShot(0, box, [this, box] {
-            texts.push_back(box->text().toStdString());
+            if (!QTest::qWaitForWindowActive(box, kBoxActivationMs)) ++neverActive;
+            ++answered;
+            if (box->text() != QLatin1String(kExitCheckText)) {
+              unexpected.push_back(box->text().toStdString());
+            }
             box->accept();
           });
         }
@@ -217,8 +275,8 @@ QWidget* heldByExitCheck(const TForm1& f) {
 // shows the very same text; the focus sits on the window or on a control the
 // learner can see and use, and stayed on a box the exit check holds; no box
 // is left open, and every one that came up was the exit check's.
-std::string faults(const TForm1& f, const InstantBoxCloser& closer, std::size_t boxesSeen,
-                   const QWidget* held) {
+std::string faults(const TForm1& f, const InstantBoxCloser& closer, std::size_t unexpectedSeen,
+                   std::uint64_t inactiveSeen, const QWidget* held) {
   std::ostringstream out;
   const std::array<std::pair<const TMaskEdit*, int>, 5> boxes{
       {{f.inDigit, 12}, {f.tetr2, 4}, {f.tetr1, 4}, {f.tetr0, 4}, {f.end, 3}}};
@@ -247,10 +305,11 @@ std::string faults(const TForm1& f, const InstantBoxCloser& closer, std::size_t 
         << " although its exit check fails. ";
   }
   if (QApplication::activeModalWidget()) out << "a modal window is still open. ";
-  for (std::size_t i = boxesSeen; i < closer.texts.size(); ++i) {
-    if (closer.texts[i] != kExitCheckText) {
-      out << "an unexpected error box: \"" << closer.texts[i] << "\". ";
-    }
+  if (closer.neverActive > inactiveSeen) {
+    out << "an error box never became the active window within " << kBoxActivationMs << " ms. ";
+  }
+  for (std::size_t i = unexpectedSeen; i < closer.unexpected.size(); ++i) {
+    out << "an unexpected error box: \"" << closer.unexpected[i] << "\". ";
   }
   return out.str();
 }
@@ -475,9 +534,11 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
   ASSERT_EQ(state, kEntry) << why;
   ++reached[kEntry];
 
+  Resident warm;
   const auto started = std::chrono::steady_clock::now();
   for (std::uint64_t i = 1; i <= *events; ++i) {
-    const std::size_t boxesBefore = closer.texts.size();
+    const std::size_t unexpectedBefore = closer.unexpected.size();
+    const std::uint64_t inactiveBefore = closer.neverActive;
     const QPointer<QWidget> held = heldByExitCheck(f);
     closer.nextGesture();
     recent.push_back(monkey.act());
@@ -492,7 +553,8 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
     }
 
     const std::optional<State> now = lessonState(f, why);
-    const std::string problem = now ? faults(f, closer, boxesBefore, held) : why;
+    const std::string problem =
+        now ? faults(f, closer, unexpectedBefore, inactiveBefore, held) : why;
     if (!problem.empty()) {
       std::string history;
       for (const std::string& line : recent) history += "\n  " + line;
@@ -503,7 +565,9 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
     if (*now != *state) ++reached[*now];
     ++eventsIn[*now];
     state = now;
+    if (i == kWarmUpEvents) warm = resident();
   }
+  const Resident after = resident();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
@@ -511,7 +575,17 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
       "monkey: %llu events in %.1f s (%.0f per second), %zu error boxes, %llu "
       "reactivations\n",
       static_cast<unsigned long long>(*events), seconds, static_cast<double>(*events) / seconds,
-      closer.texts.size(), static_cast<unsigned long long>(reactivations));
+      closer.answered, static_cast<unsigned long long>(reactivations));
+  if (warm.total > 0) {
+    std::printf(
+        "monkey: resident size %.2f MiB after %llu events, %.2f MiB after the run (%+.0f KiB); "
+        "anonymous %.2f MiB, then %.2f MiB (%+.0f KiB)%s\n",
+        mebibytes(warm.total), static_cast<unsigned long long>(kWarmUpEvents),
+        mebibytes(after.total), static_cast<double>(after.total - warm.total) / 1024,
+        mebibytes(warm.anonymous), mebibytes(after.anonymous),
+        static_cast<double>(after.anonymous - warm.anonymous) / 1024,
+        kResidentSizeMeans ? "" : ", not checked under AddressSanitizer");
+  }
   for (int s = 0; s < kStateCount; ++s) {
     std::printf("monkey: %-9s reached %6llu times, %7llu events in it\n", kStateNames[s],
                 static_cast<unsigned long long>(reached[s]),
@@ -524,7 +598,12 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
     for (int s = 0; s < kStateCount; ++s) {
       EXPECT_GE(reached[s], 5U) << kStateNames[s] << " was hardly reached";
     }
-    EXPECT_GT(closer.texts.size(), 0U) << "the exit check never failed";
+    EXPECT_GT(closer.answered, 0U) << "the exit check never failed";
+  }
+  if (kResidentSizeMeans && warm.total > 0) {
+    EXPECT_LE(after.anonymous - warm.anonymous, kResidentGrowthLimit)
+        << "the anonymous resident size grew from " << warm.anonymous << " to " << after.anonymous
+        << " bytes: something is kept per event";
   }
 }
 
