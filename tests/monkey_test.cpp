@@ -343,9 +343,11 @@ bool waitFor(Done done) {
 }
 
 // Input through the X server, for the run on X: clicks sent with XTest on
-// Qt's own connection take the path a real mouse takes (the window manager's
-// click-to-focus grab included), and a window of another client takes the
-// activation away, so that the next click is a press on an inactive window.
+// Qt's own connection take the path a real mouse takes, and a window of
+// another client takes the activation away, so that the next click is a
+// press on an inactive window. The tests' openbox binds no button, so such a
+// press reaches the program before any activation (pressing activates the
+// window on desktops, but not always before the press arrives).
 class XServerInput final : public QAbstractNativeEventFilter {
  public:
   // None unless the program runs on Qt's X platform.
@@ -535,7 +537,7 @@ class Monkey {
 
   // Sends one event and says what it was.
   std::string act() {
-    if (x_ && pick(100) == 0) return pressOnInactiveWindow();
+    if (x_ && pick(50) == 0) return pressOnInactiveWindow();
     const int roll = pick(1000);
     if (roll < 200) return typeChar(digit());
     if (roll < 300) return typeChar(anyChar(false));
@@ -683,7 +685,8 @@ class Monkey {
   }
 
   // Another program takes the activation, then the learner clicks anywhere
-  // in the lesson window: the window manager activates it on that press.
+  // in the lesson window: a press on an inactive window, which must meet the
+  // same exit check as any other.
   std::string pressOnInactiveWindow() {
     ++deactivations;
     if (!x_->activateAnother(f_.window())) ++lost;
