@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Runs one command against a private X server and ends everything it started.
 
-    run_on_xvfb.py [--atspi] [--timeout SECONDS] -- COMMAND [ARG...]
+    run_on_xvfb.py [--atspi] [--openbox] [--timeout SECONDS] -- COMMAND [ARG...]
 
 Starts Xvfb on a display number it picks itself (-displayfd), without TCP, a
 private D-Bus session bus and, with --atspi, the accessibility bus, then runs
 COMMAND with DISPLAY, DBUS_SESSION_BUS_ADDRESS and a fresh XDG_RUNTIME_DIR
-(mode 0700) set. No window manager runs unless COMMAND starts one.
+(mode 0700) set. With --openbox the tests' window manager (openbox-rc.xml)
+manages the screen before COMMAND starts; otherwise none runs unless COMMAND
+starts one.
 
 Whatever happens — COMMAND ends, fails, hangs past --timeout, or this script
 gets SIGTERM/SIGINT/SIGHUP — every process started under it is ended before it
@@ -148,6 +150,30 @@ class Run:
             "Xvfb", ["Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-noreset",
                      "-screen", "0", "1024x768x24"], timeout=15)
         self.env["DISPLAY"] = f":{display}"
+        return self.env["DISPLAY"]
+
+    def start_display(self):
+        """Starts the display server; returns its name for the log."""
+        return self.start_x()
+
+    def start_window_manager(self):
+        self.spawn("openbox", ["openbox", "--sm-disable",
+                               "--config-file", os.path.join(HERE, "openbox-rc.xml")])
+        # Managing once it has put up its check window on the root.
+        self.wait_for(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                      lambda out: b"window id" in out, "openbox did not start managing the screen")
+
+    def wait_for(self, argv, accept, failure, timeout=10):
+        """Runs the probe `argv` until it succeeds with an output that
+        `accept` takes, rather than guessing a delay."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            probe = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL,
+                                   capture_output=True)
+            if probe.returncode == 0 and accept(probe.stdout):
+                return
+            time.sleep(0.05)
+        raise RuntimeError(failure)
 
     def start_session_bus(self):
         bus_dir = os.path.join(self.work, "bus")
@@ -163,18 +189,10 @@ class Run:
         self.spawn("at-spi-bus-launcher",
                    ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         # A program started before the launcher owns its name would find no
-        # accessibility bus; wait for the name instead of guessing a delay.
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            probe = subprocess.run(
-                ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                 "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
-                env=self.env, stdin=subprocess.DEVNULL, capture_output=True)
-            if probe.returncode == 0:
-                break
-            time.sleep(0.05)
-        else:
-            raise RuntimeError("the accessibility bus did not start")
+        # accessibility bus.
+        self.wait_for(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                       "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                      lambda out: True, "the accessibility bus did not start")
         # Qt exposes its widgets to assistive technology only when asked.
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
 
@@ -217,15 +235,17 @@ class Run:
         try:
             self.prepare_environment()
             try:
-                self.start_x()
+                display = self.start_display()
                 self.start_session_bus()
                 if self.args.atspi:
                     self.start_accessibility_bus()
+                if self.args.openbox:
+                    self.start_window_manager()
             except (RuntimeError, OSError) as e:
                 log(f"{e} (scripts/setup installs what the tests need)")
                 self.show_logs()
                 return 2
-            log(f"display {self.env['DISPLAY']} ready after "
+            log(f"display {display} ready after "
                 f"{time.monotonic() - started:.2f} s")
             # The command's own output goes straight to ours.
             try:
@@ -257,10 +277,13 @@ def on_signal(signum, frame):
     raise Interrupted()
 
 
-def main():
+def main(run=Run):
+    """Runs the command under `run`, a Run that may start another display."""
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--atspi", action="store_true",
                         help="also start the accessibility bus and turn on Qt's bridge to it")
+    parser.add_argument("--openbox", action="store_true",
+                        help="also start the tests' window manager")
     parser.add_argument("--timeout", type=float, default=60,
                         help="seconds the command may run (default 60)")
     parser.add_argument("command", nargs=argparse.REMAINDER)
@@ -273,7 +296,7 @@ def main():
         log("cannot become a subreaper; orphaned grandchildren may be missed")
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, on_signal)
-    return Run(args).main()
+    return run(args).main()
 
 
 if __name__ == "__main__":
