@@ -119,6 +119,16 @@ bool ApplicationCore::notify(QObject* receiver, QEvent* event) {
   }
 }
 
+namespace {
+
+// The widget that takes the focus when `widget` is given it.
+QWidget* focusTaker(QWidget* widget) {
+  while (widget->focusProxy()) widget = widget->focusProxy();
+  return widget;
+}
+
+}  // namespace
+
 // The check to run first when delivering `event` would take the focus from
 // a widget that has one; null otherwise. Mirrors Qt's own rules: a press gives
 // the focus to the first enabled click-focus widget from the target upwards;
@@ -139,9 +149,7 @@ FocusLeaveCheck* ApplicationCore::focusLeaveCheckFor(QObject* receiver, QEvent* 
       if (target->window() != focus->window()) return nullptr;
       for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
-          QWidget* gets = w;
-          while (gets->focusProxy()) gets = gets->focusProxy();
-          return gets != focus ? check : nullptr;
+          return focusTaker(w) != focus ? check : nullptr;
         }
       }
       return nullptr;
@@ -161,8 +169,7 @@ FocusLeaveCheck* ApplicationCore::focusLeaveCheckFor(QObject* receiver, QEvent* 
 }
 
 bool focusMayMoveTo(QWidget* target) {
-  QWidget* gets = target;
-  while (gets->focusProxy()) gets = gets->focusProxy();
+  QWidget* gets = focusTaker(target);
   QWidget* focus = gets->window()->focusWidget();
   auto* check = focus != gets ? dynamic_cast<FocusLeaveCheck*>(focus) : nullptr;
   return !check || runProtected([check] { check->checkFocusLeave(); });

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QScrollBar>
 
+#include "toolkit/accessible_control.h"
 #include "toolkit/appearance.h"
 
 namespace toolkit {
@@ -12,21 +13,17 @@ namespace {
 
 // A form's window is an application window to assistive technology, not a
 // plain panel.
-QAccessibleInterface* accessibleForm(const QString& /*className*/, QObject* object) {
-  if (auto* window = dynamic_cast<FormWindow*>(object)) {
-    return new QAccessibleWidget(window, QAccessible::Window);
-  }
-  return nullptr;
-}
+class AccessibleFormWindow final : public QAccessibleWidget {
+ public:
+  explicit AccessibleFormWindow(FormWindow* window)
+      : QAccessibleWidget(window, QAccessible::Window) {}
+};
 
 }  // namespace
 
 FormWindow::FormWindow(const FormDefinition& d, double scale, bool rightToLeft)
     : scroll_(new QScrollArea(this)), client_(new QWidget), outerSize_(d.width, d.height) {
-  [[maybe_unused]] static const bool factoryInstalled = [] {
-    QAccessible::installFactory(accessibleForm);
-    return true;
-  }();
+  installAccessibleInterface<FormWindow, AccessibleFormWindow>();
 
   setObjectName(QString::fromStdString(d.name));
   setWindowTitle(QString::fromStdString(d.caption));

@@ -52,8 +52,14 @@ int MaskEditWidget::unitsBefore(int position) const {
       QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), count).size());
 }
 
+int MaskEditWidget::positionOfUnits(int units) const {
+  const QString shown = QLineEdit::text();
+  return static_cast<int>(
+      shown.left(std::clamp<qsizetype>(units, 0, shown.size())).toUcs4().size());
+}
+
 int MaskEditWidget::positionAt(const QPoint& point) {
-  return static_cast<int>(QLineEdit::text().left(cursorPositionAt(point)).toUcs4().size());
+  return positionOfUnits(cursorPositionAt(point));
 }
 
 void MaskEditWidget::showModel() {

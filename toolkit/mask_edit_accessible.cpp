@@ -85,12 +85,7 @@ class AccessibleBox final : public AccessibleControl, public QAccessibleTextInte
 void installMaskEditAccessibility() { installAccessibleInterface<MaskEditWidget, AccessibleBox>(); }
 
 void MaskEditWidget::selectUnits(int anchor, int focus) {
-  const QString shown = QLineEdit::text();
-  const auto position = [&](int units) {
-    return static_cast<int>(
-        shown.left(std::clamp<qsizetype>(units, 0, shown.size())).toUcs4().size());
-  };
-  model_.select(position(anchor), position(focus));
+  model_.select(positionOfUnits(anchor), positionOfUnits(focus));
   showModel();
 }
 

@@ -44,7 +44,9 @@ class MaskEditWidget final : public QLineEdit, public FocusLeaveCheck {
   void copyToClipboard();
   void cutToClipboard();
   int positionAt(const QPoint& point);
+  // Positions (code points) against QLineEdit's UTF-16 units, both ways.
   int unitsBefore(int position) const;
+  int positionOfUnits(int units) const;
   static QString menuText(const char* text, QKeySequence::StandardKey shortcut);
 
   MaskModel model_;
