@@ -564,11 +564,11 @@ TEST_F(Lesson, InputMethodTextFollowsTheMaskRules) {
 }
 
 TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheDesktopAsksForIt) {
-  for (const bool middleEast : {false, true}) {
-    SCOPED_TRACE(middleEast);
-    testsupport::platform().middleEast = middleEast;
+  for (const bool rightToLeft : {false, true}) {
+    SCOPED_TRACE(rightToLeft);
+    testsupport::platform().rightToLeft = rightToLeft;
     Application->createForm(Form1);
-    const Qt::LayoutDirection expected = middleEast ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::LayoutDirection expected = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
     EXPECT_EQ(Form1->window().layoutDirection(), expected);
     EXPECT_EQ(Form1->inDigit->widget()->layoutDirection(), expected);
     EXPECT_EQ(Form1->step1->widget()->geometry().topLeft(), QPoint(368, 64));
@@ -576,7 +576,7 @@ TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheDesktopAsksForIt) {
     delete Form1;
     Form1 = nullptr;
   }
-  testsupport::platform().middleEast = false;
+  testsupport::platform().rightToLeft = false;
 }
 
 }  // namespace
