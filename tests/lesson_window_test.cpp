@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,8 +12,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lesson_state.h"
@@ -563,16 +567,71 @@ TEST_F(Lesson, InputMethodTextFollowsTheMaskRules) {
   EXPECT_EQ(testsupport::platform().beeps, beeps + 1);
 }
 
-TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheDesktopAsksForIt) {
+// The columns of `widget` as drawn, `inset` pixels of frame left out, that
+// hold ink (pixels clearly darker than the background next to the frame):
+// first and last, or -1.
+std::pair<int, int> inkColumns(QWidget& widget, int inset) {
+  const QImage image = widget.grab().toImage();
+  const int background = qGray(image.pixel(inset, inset));
+  int first = -1;
+  int last = -1;
+  for (int x = inset; x < image.width() - inset; ++x) {
+    for (int y = inset; y < image.height() - inset; ++y) {
+      if (background - qGray(image.pixel(x, y)) > 96) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
+// Where the session reads right to left, the window and the five boxes do:
+// their text right-aligned, the labels' captions in right-to-left order (the
+// trailing colon of a Cyrillic caption at its left end), buttons centred;
+// elsewhere everything reads left to right. Places and Text stay as they are.
+TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheSessionReadsSo) {
   for (const bool rightToLeft : {false, true}) {
     SCOPED_TRACE(rightToLeft);
     testsupport::platform().rightToLeft = rightToLeft;
     Application->createForm(Form1);
+    ASSERT_TRUE(testsupport::showActive(*Form1));
     const Qt::LayoutDirection expected = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
     EXPECT_EQ(Form1->window().layoutDirection(), expected);
-    EXPECT_EQ(Form1->inDigit->widget()->layoutDirection(), expected);
     EXPECT_EQ(Form1->step1->widget()->geometry().topLeft(), QPoint(368, 64));
     EXPECT_EQ(Form1->inDigit->text(), "111111111111");
+    Form1->tetr2->setText("10");
+    EXPECT_EQ(Form1->tetr2->text(), "10  ");
+
+    // A box's text fills it, position for position: its alignment shows
+    // only where the box is wider, so it is read as the box draws it.
+    for (TMaskEdit* box : {Form1->inDigit, Form1->tetr2, Form1->tetr1, Form1->tetr0, Form1->end}) {
+      SCOPED_TRACE(box->name());
+      auto* edit = static_cast<QLineEdit*>(box->widget());
+      EXPECT_EQ(edit->layoutDirection(), expected);
+      const Qt::Alignment drawn =
+          QStyle::visualAlignment(edit->layoutDirection(), edit->alignment());
+      EXPECT_EQ((drawn & Qt::AlignRight) != 0, rightToLeft);
+    }
+
+    // The caption as drawn: with right-to-left reading it looks like the
+    // same caption with its colon moved to the front, read left to right.
+    auto* caption = static_cast<QLabel*>(Form1->Label1->widget());
+    QLabel reference(rightToLeft ? QStringLiteral(":Исходное двоичное число")
+                                 : QStringLiteral("Исходное двоичное число:"));
+    reference.setFont(caption->font());
+    reference.setPalette(caption->palette());
+    reference.setAutoFillBackground(true);
+    reference.setContentsMargins(0, 0, 0, 0);
+    reference.setAlignment(Qt::AlignAbsolute | Qt::AlignTop |
+                           (rightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    reference.setFixedSize(caption->size());
+    EXPECT_EQ(caption->grab().toImage(), reference.grab().toImage());
+
+    QWidget* button = Form1->step1->widget();
+    const auto [first, last] = inkColumns(*button, 3);
+    EXPECT_LE(std::abs(first - (button->width() - 1 - last)), 2) << "caption centred";
     delete Form1;
     Form1 = nullptr;
   }

@@ -74,9 +74,9 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
   if (type == QtFatalMsg && !gOpened) {
     // No platform plugin could open a display: Qt would abort with advice
     // about reinstalling.
-    std::fputs((gProgramName + ": no display could be opened (tried " + whatWasTried() + ")\n")
-                   .c_str(),
-               stderr);
+    std::fputs(
+        (gProgramName + ": no display could be opened (tried " + whatWasTried() + ")\n").c_str(),
+        stderr);
     // Nothing is open yet that needs closing; returning would abort.
     std::_Exit(1);
   }
