@@ -567,16 +567,17 @@ TEST_F(Lesson, InputMethodTextFollowsTheMaskRules) {
   EXPECT_EQ(testsupport::platform().beeps, beeps + 1);
 }
 
-// The columns of `widget` as drawn, `inset` pixels of frame left out, that
-// hold ink (pixels clearly darker than the background next to the frame):
-// first and last, or -1.
-std::pair<int, int> inkColumns(QWidget& widget, int inset) {
+// The blank columns left and right of the ink in `widget` as drawn (pixels
+// clearly darker than the background next to its frame), in device pixels,
+// `inset` pixels of frame left out; -1 where there is no ink.
+std::pair<int, int> inkMargins(QWidget& widget, int inset) {
   const QImage image = widget.grab().toImage();
-  const int background = qGray(image.pixel(inset, inset));
+  const int frame = static_cast<int>(inset * image.devicePixelRatio());
+  const int background = qGray(image.pixel(frame, frame));
   int first = -1;
   int last = -1;
-  for (int x = inset; x < image.width() - inset; ++x) {
-    for (int y = inset; y < image.height() - inset; ++y) {
+  for (int x = frame; x < image.width() - frame; ++x) {
+    for (int y = frame; y < image.height() - frame; ++y) {
       if (background - qGray(image.pixel(x, y)) > 96) {
         if (first < 0) first = x;
         last = x;
@@ -584,7 +585,8 @@ std::pair<int, int> inkColumns(QWidget& widget, int inset) {
       }
     }
   }
-  return {first, last};
+  if (first < 0) return {-1, -1};
+  return {first - frame, image.width() - frame - 1 - last};
 }
 
 // Where the session reads right to left, the window and the five boxes do:
@@ -629,9 +631,9 @@ TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheSessionReadsSo) {
     reference.setFixedSize(caption->size());
     EXPECT_EQ(caption->grab().toImage(), reference.grab().toImage());
 
-    QWidget* button = Form1->step1->widget();
-    const auto [first, last] = inkColumns(*button, 3);
-    EXPECT_LE(std::abs(first - (button->width() - 1 - last)), 2) << "caption centred";
+    const auto [left, right] = inkMargins(*Form1->step1->widget(), 3);
+    EXPECT_GE(left, 0);
+    EXPECT_LE(std::abs(left - right), 3) << "caption centred";
     delete Form1;
     Form1 = nullptr;
   }
