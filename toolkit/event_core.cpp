@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QWidget>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,9 +47,10 @@ QtMessageHandler gQtHandler = nullptr;
 std::string gProgramName;
 // The platforms the program gave Qt to try where the user chose none.
 std::string gChosenPlatforms;
-// Whether Qt has opened the display, and whether a window has been on it.
+// Whether Qt has opened the display, and whether a window has been on it
+// (read by Qt's Wayland event thread too).
 bool gOpened = false;
-bool gShown = false;
+std::atomic<bool> gShown = false;
 
 std::string variable(const char* name) {
   const char* value = std::getenv(name);

@@ -23,6 +23,7 @@ import os
 import shutil
 import signal
 import socket
+import subprocess
 import sys
 import time
 
@@ -103,12 +104,21 @@ class DesktopRun(run_on_xvfb.Run):
         auth = [n for n in os.listdir(runtime) if n.startswith(".mutter-Xwaylandauth.")]
         if auth:
             self.env["XAUTHORITY"] = os.path.join(runtime, auth[0])
-        # A new session opens in the overview, which covers the windows.
-        self.wait_for(["gdbus", "call", "--session", "--dest", "org.gnome.Shell",
-                       "--object-path", "/org/gnome/Shell", "--method",
-                       "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell",
-                       "OverviewActive", "<false>"], lambda out: True,
-                      "GNOME Shell did not leave the overview", timeout=60)
+        # A new session opens in the overview, which covers the windows. The
+        # shell answers once it has started, which takes long on a busy machine.
+        leave = ["gdbus", "call", "--session", "--timeout", "10", "--dest", "org.gnome.Shell",
+                 "--object-path", "/org/gnome/Shell", "--method",
+                 "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell", "OverviewActive",
+                 "<false>"]
+        deadline = time.monotonic() + 120
+        while True:
+            done = subprocess.run(leave, env=self.env, stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True)
+            if done.returncode == 0:
+                break
+            if time.monotonic() > deadline or shell.poll() is not None:
+                raise RuntimeError(f"GNOME Shell did not leave the overview: {done.stderr}")
+            time.sleep(0.1)
         self.env["DESKTOP_PID"] = str(shell.pid)
         return f"GNOME Shell on {SOCKET}, Xwayland {self.env['DISPLAY']}"
 
