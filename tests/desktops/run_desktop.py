@@ -91,13 +91,39 @@ class DesktopRun(run_on_xvfb.Run):
             self.work = work
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]
         self.env["DBUS_SESSION_BUS_ADDRESS"] = session
-        shell = self.spawn("gnome-shell", [
-            "gnome-shell", "--headless", "--wayland", "--virtual-monitor", "1280x1024",
-            f"--wayland-display={SOCKET}"])
+        # On a busy machine the shell now and then hangs while it starts, its
+        # Xwayland up or not; it is started afresh then, three times at most.
+        for attempt in range(1, 4):
+            shell = self.spawn(f"gnome-shell-{attempt}", [
+                "gnome-shell", "--headless", "--wayland", "--virtual-monitor", "1280x1024",
+                f"--wayland-display={SOCKET}"])
+            try:
+                self.start_gnome_session(shell, f"gnome-shell-{attempt}")
+                break
+            except RuntimeError as e:
+                if attempt == 3:
+                    raise
+                run_on_xvfb.log(f"{e}; starting GNOME Shell again")
+                shell.terminate()
+                try:
+                    shell.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    shell.kill()
+                    shell.wait()
+                path = os.path.join(self.env["XDG_RUNTIME_DIR"], SOCKET)
+                for leftover in (path, path + ".lock"):
+                    if os.path.exists(leftover):
+                        os.remove(leftover)
+        self.env["DESKTOP_PID"] = str(shell.pid)
+        return f"GNOME Shell on {SOCKET}, Xwayland {self.env['DISPLAY']}"
+
+    def start_gnome_session(self, shell, log):
+        """Waits until the shell `shell`, writing to the log `log`, has its
+        Xwayland and has left the overview; sets the session's variables."""
         self.wayland_socket_ready(shell, "gnome-shell")
-        self.wait_until(lambda: "Using public X11 display" in self.log_text("gnome-shell"),
+        self.wait_until(lambda: "Using public X11 display" in self.log_text(log),
                         shell, "gnome-shell started no Xwayland")
-        line = [ln for ln in self.log_text("gnome-shell").splitlines()
+        line = [ln for ln in self.log_text(log).splitlines()
                 if "Using public X11 display" in ln][0]
         self.env["DISPLAY"] = line.split("display ")[1].split(",")[0].strip()
         runtime = self.env["XDG_RUNTIME_DIR"]
@@ -110,7 +136,7 @@ class DesktopRun(run_on_xvfb.Run):
                  "--object-path", "/org/gnome/Shell", "--method",
                  "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell", "OverviewActive",
                  "<false>"]
-        deadline = time.monotonic() + 120
+        deadline = time.monotonic() + 60
         while True:
             done = subprocess.run(leave, env=self.env, stdin=subprocess.DEVNULL,
                                   capture_output=True, text=True)
@@ -119,8 +145,6 @@ class DesktopRun(run_on_xvfb.Run):
             if time.monotonic() > deadline or shell.poll() is not None:
                 raise RuntimeError(f"GNOME Shell did not leave the overview: {done.stderr}")
             time.sleep(0.1)
-        self.env["DESKTOP_PID"] = str(shell.pid)
-        return f"GNOME Shell on {SOCKET}, Xwayland {self.env['DISPLAY']}"
 
     def start_kwin(self):
         # The installed binary carries a file capability that a sandbox may
