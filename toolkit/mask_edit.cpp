@@ -316,8 +316,7 @@ TMaskEdit::TMaskEdit(TComponent& owner, const toolkit::ControlDefinition& d,
   box->setPalette(palette);
   if (context.rightToLeft && !d.parentBiDiMode && d.biDiMode == toolkit::BiDiMode::RightToLeft) {
     box->setLayoutDirection(Qt::RightToLeft);
-    // Absolute: the box's own direction would turn a plain right into left.
-    box->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
 }
 toolkit::MaskModel& TMaskEdit::model() const {

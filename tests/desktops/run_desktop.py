@@ -96,7 +96,7 @@ class DesktopRun(run_on_xvfb.Run):
         for attempt in range(1, 4):
             shell = self.spawn(f"gnome-shell-{attempt}", [
                 "gnome-shell", "--headless", "--wayland", "--virtual-monitor", "1280x1024",
-                f"--wayland-display={SOCKET}"])
+                f"--wayland-display={SOCKET}", "--replace"])
             try:
                 self.start_gnome_session(shell, f"gnome-shell-{attempt}")
                 break
@@ -119,7 +119,7 @@ class DesktopRun(run_on_xvfb.Run):
 
     def start_gnome_session(self, shell, log):
         """Waits until the shell `shell`, writing to the log `log`, has its
-        Xwayland and has left the overview; sets the session's variables."""
+        Xwayland and manages it; sets the session's variables."""
         self.wayland_socket_ready(shell, "gnome-shell")
         self.wait_until(lambda: "Using public X11 display" in self.log_text(log),
                         shell, "gnome-shell started no Xwayland")
@@ -130,21 +130,18 @@ class DesktopRun(run_on_xvfb.Run):
         auth = [n for n in os.listdir(runtime) if n.startswith(".mutter-Xwaylandauth.")]
         if auth:
             self.env["XAUTHORITY"] = os.path.join(runtime, auth[0])
-        # A new session opens in the overview, which covers the windows. The
-        # shell answers once it has started, which takes long on a busy machine.
-        leave = ["gdbus", "call", "--session", "--timeout", "10", "--dest", "org.gnome.Shell",
-                 "--object-path", "/org/gnome/Shell", "--method",
-                 "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell", "OverviewActive",
-                 "<false>"]
-        deadline = time.monotonic() + 60
-        while True:
-            done = subprocess.run(leave, env=self.env, stdin=subprocess.DEVNULL,
-                                  capture_output=True, text=True)
-            if done.returncode == 0:
-                break
-            if time.monotonic() > deadline or shell.poll() is not None:
-                raise RuntimeError(f"GNOME Shell did not leave the overview: {done.stderr}")
-            time.sleep(0.1)
+        # Ready once it manages the X screen.
+        self.wait_for(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                      lambda out: b"window id" in out, "GNOME Shell did not manage the X screen",
+                      timeout=60)
+        # A new session opens in the overview, which covers the windows (they
+        # are managed all the same); leaving it is a courtesy the shell, busy
+        # with its start, does not always answer in time.
+        subprocess.run(["gdbus", "call", "--session", "--timeout", "5", "--dest",
+                        "org.gnome.Shell", "--object-path", "/org/gnome/Shell", "--method",
+                        "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell",
+                        "OverviewActive", "<false>"],
+                       env=self.env, stdin=subprocess.DEVNULL, capture_output=True)
 
     def start_kwin(self):
         # The installed binary carries a file capability that a sandbox may
