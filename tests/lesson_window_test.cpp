@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +13,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lesson_state.h"
@@ -563,20 +566,70 @@ TEST_F(Lesson, InputMethodTextFollowsTheMaskRules) {
   EXPECT_EQ(testsupport::platform().beeps, beeps + 1);
 }
 
-TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheDesktopAsksForIt) {
-  for (const bool middleEast : {false, true}) {
-    SCOPED_TRACE(middleEast);
-    testsupport::platform().middleEast = middleEast;
+// The blank columns left and right of the ink in `widget` as drawn (pixels
+// clearly darker than the background next to its frame), in device pixels,
+// `inset` pixels of frame left out; -1 where there is no ink.
+std::pair<int, int> inkMargins(QWidget& widget, int inset) {
+  const QImage image = widget.grab().toImage();
+  const int frame = static_cast<int>(inset * image.devicePixelRatio());
+  const int background = qGray(image.pixel(frame, frame));
+  int first = -1;
+  int last = -1;
+  for (int x = frame; x < image.width() - frame; ++x) {
+    for (int y = frame; y < image.height() - frame; ++y) {
+      if (background - qGray(image.pixel(x, y)) > 96) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  }
+  if (first < 0) return {-1, -1};
+  return {first - frame, image.width() - frame - 1 - last};
+}
+
+// Where the session reads right to left, the window and the five boxes take
+// that direction, the labels draw their captions in right-to-left order (the
+// trailing colon of a Cyrillic caption at its left end), buttons stay
+// centred; elsewhere everything reads left to right. Places and Text stay.
+TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheSessionReadsSo) {
+  for (const bool rightToLeft : {false, true}) {
+    SCOPED_TRACE(rightToLeft);
+    testsupport::platform().rightToLeft = rightToLeft;
     Application->createForm(Form1);
-    const Qt::LayoutDirection expected = middleEast ? Qt::RightToLeft : Qt::LeftToRight;
+    ASSERT_TRUE(testsupport::showActive(*Form1));
+    const Qt::LayoutDirection expected = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
     EXPECT_EQ(Form1->window().layoutDirection(), expected);
-    EXPECT_EQ(Form1->inDigit->widget()->layoutDirection(), expected);
     EXPECT_EQ(Form1->step1->widget()->geometry().topLeft(), QPoint(368, 64));
     EXPECT_EQ(Form1->inDigit->text(), "111111111111");
+    Form1->tetr2->setText("10");
+    EXPECT_EQ(Form1->tetr2->text(), "10  ");
+
+    for (TMaskEdit* box : {Form1->inDigit, Form1->tetr2, Form1->tetr1, Form1->tetr0, Form1->end}) {
+      EXPECT_EQ(box->widget()->layoutDirection(), expected) << box->name();
+    }
+
+    // The caption as drawn: with right-to-left reading it looks like the
+    // same caption with its colon moved to the front, read left to right.
+    auto* caption = static_cast<QLabel*>(Form1->Label1->widget());
+    QLabel reference(rightToLeft ? QStringLiteral(":Исходное двоичное число")
+                                 : QStringLiteral("Исходное двоичное число:"));
+    reference.setFont(caption->font());
+    reference.setPalette(caption->palette());
+    reference.setAutoFillBackground(true);
+    reference.setContentsMargins(0, 0, 0, 0);
+    reference.setAlignment(Qt::AlignAbsolute | Qt::AlignTop |
+                           (rightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    reference.setFixedSize(caption->size());
+    EXPECT_EQ(caption->grab().toImage(), reference.grab().toImage());
+
+    const auto [left, right] = inkMargins(*Form1->step1->widget(), 3);
+    EXPECT_GE(left, 0);
+    EXPECT_LE(std::abs(left - right), 3) << "caption centred";
     delete Form1;
     Form1 = nullptr;
   }
-  testsupport::platform().middleEast = false;
+  testsupport::platform().rightToLeft = false;
 }
 
 }  // namespace

@@ -11,11 +11,11 @@ class TestPlatform final : public toolkit::Platform {
  public:
   // Counted, not sounded: a test run makes no noise.
   void beep() override { ++beeps; }
-  bool middleEastEnabled() const override { return middleEast; }
+  bool readsRightToLeft() const override { return rightToLeft; }
   toolkit::ShowCommand startupShowCommand() const override { return showCommand; }
 
   int beeps = 0;
-  bool middleEast = false;
+  bool rightToLeft = false;
   toolkit::ShowCommand showCommand = toolkit::ShowCommand::AsDefined;
 };
 

@@ -36,13 +36,17 @@ class FocusLeaveCheck {
   virtual void checkFocusLeave() = 0;
 };
 
-// Stands before the Qt application while it opens the display: where none
-// can be opened, Qt would abort with advice about reinstalling; this says
-// what was tried on one line of standard error and ends with exit code 1.
+// Stands before the Qt application while it opens the display and stays
+// for the program's life. It chooses the platform where the user chose none
+// (the session's X server first where there is one, then Wayland). Where no
+// display can be opened, Qt would abort with advice about reinstalling; this
+// says what was tried on one line of standard error and ends with exit
+// code 1. A display that goes away once a window has been on it (a log-out)
+// ends the program quietly with code 0; before that, with a line and code 1.
 class DisplayOpening {
  protected:
   explicit DisplayOpening(const char* programPath);
-  // Qt's messages go their usual way again.
+  // The display is open.
   static void opened();
 };
 

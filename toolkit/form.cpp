@@ -38,7 +38,7 @@ TForm::TForm(TComponent* owner, std::string_view className, const THandlers& han
   const toolkit::FormDefinition definition =
       toolkit::readFormDefinition(formDefinitionText(className));
   const double scale = toolkit::creationScale(definition);
-  const bool rightToLeft = toolkit::platform().middleEastEnabled();
+  const bool rightToLeft = toolkit::platform().readsRightToLeft();
   window_ = std::make_unique<toolkit::FormWindow>(definition, scale, rightToLeft);
   window_->onClosed = [this] {
     if (onClosed) onClosed();

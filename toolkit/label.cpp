@@ -1,20 +1,59 @@
 #include "toolkit/label.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 
 #include "toolkit/appearance.h"
 #include "toolkit/form_definition.h"
 
+namespace {
+
+// QLabel takes the reading order of its caption from the caption's own first
+// letter, so a Cyrillic caption reads left to right whatever the label's
+// direction. Read right to left, the caption is drawn in that order instead
+// (a trailing colon then stands at its left end) and aligned to the right.
+class CaptionLabel final : public QLabel {
+ public:
+  CaptionLabel(bool rightToLeft, QWidget* parent) : QLabel(parent), rightToLeft_(rightToLeft) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!rightToLeft_) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    const Qt::Alignment align = QStyle::visualAlignment(Qt::RightToLeft, alignment());
+    const int flags = static_cast<int>(align) | Qt::TextForceRightToLeft |
+                      (wordWrap() ? Qt::TextWordWrap : 0) | (buddy() ? Qt::TextShowMnemonic : 0);
+    style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), text(),
+                          foregroundRole());
+  }
+
+ private:
+  const bool rightToLeft_;
+};
+
+// A label reads as the form does unless it sets its own direction.
+bool readsRightToLeft(const toolkit::ControlDefinition& d, const toolkit::ControlContext& context) {
+  if (!context.rightToLeft) return false;
+  return d.parentBiDiMode ? context.parent->layoutDirection() == Qt::RightToLeft
+                          : d.biDiMode == toolkit::BiDiMode::RightToLeft;
+}
+
+}  // namespace
+
 TLabel::TLabel(TComponent& owner, const toolkit::ControlDefinition& d,
                const toolkit::ControlContext& context)
-    : TControl(owner, d, new QLabel(context.parent), context) {
+    : TControl(owner, d, new CaptionLabel(readsRightToLeft(d, context), context.parent), context) {
   auto* label = static_cast<QLabel*>(widget());
   label->setText(QString::fromStdString(d.caption));
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(d.wordWrap);
   label->setFocusPolicy(Qt::NoFocus);
   label->setContentsMargins(0, 0, 0, 0);
-  // Right-to-left labels (where the desktop reads that way) align right.
+  // Read right to left, labels align right.
   label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText,

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QLocale>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <array>
@@ -86,7 +87,9 @@ void Platform::beep() {
   sound.play();
 }
 
-bool Platform::middleEastEnabled() const { return false; }
+bool Platform::readsRightToLeft() const {
+  return QLocale::system().textDirection() == Qt::RightToLeft;
+}
 
 ShowCommand Platform::startupShowCommand() const { return ShowCommand::AsDefined; }
 

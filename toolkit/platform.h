@@ -24,9 +24,10 @@ class Platform {
 
   // The system beep; every refusal and failed check sounds it.
   virtual void beep();
-  // Whether the desktop asks for right-to-left reading of controls set up
-  // for it. This desktop has no such setting: never.
-  virtual bool middleEastEnabled() const;
+  // Whether the session reads right to left: its language (LC_ALL,
+  // LC_MESSAGES, LANG) is written that way (Arabic, Hebrew, Persian, Urdu,
+  // ...). Controls set up for right-to-left reading then read so.
+  virtual bool readsRightToLeft() const;
   // How the launcher asked the main window to be first shown. Linux
   // launchers pass no such request: as the definition says.
   virtual ShowCommand startupShowCommand() const;

@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+"""The lesson program on a real X server in a session whose language reads
+right to left (Hebrew, he_IL.UTF-8, generated for the test with localedef):
+its labels draw their captions in right-to-left order, so the trailing colon
+of «Исходное двоичное число:» stands at the caption's left end; in a
+left-to-right session it stands at the right end. The window keeps its place
+and size, the buttons their centred captions.
+
+    run_on_xvfb.py -- right_to_left_test.py PATH/TO/tetrad
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
+
+import x11test  # noqa: E402
+from x11test import Program, Screen  # noqa: E402
+from Xlib import X  # noqa: E402
+
+CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
+TETRAD = None  # set from the command line
+
+# Label1's caption in the client area: left, top, right, bottom; wide enough
+# for the caption in any of the fonts that may stand in for the form's.
+LABEL1 = (8, 24, 300, 48)
+# «Шаг №1», whose caption is centred in both directions.
+STEP1 = (368, 64, 489, 89)
+
+
+def ink_runs(image, box):
+    """How many runs of dark pixels go down the leftmost column of `box`
+    that holds any; None where there is none."""
+    left, top, right, bottom = box
+    dark = lambda x, y: sum(image.getpixel((x, y))) < 3 * 128
+    columns = [x for x in range(left, right) if any(dark(x, y) for y in range(top, bottom))]
+    if not columns:
+        return None
+    runs, inside = 0, False
+    for y in range(top, bottom):
+        if dark(columns[0], y) and not inside:
+            runs += 1
+        inside = dark(columns[0], y)
+    return runs
+
+
+class RightToLeftSession(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.locales = tempfile.TemporaryDirectory(dir=os.environ.get("X11_TEST_WORK_DIR"))
+        subprocess.run(["localedef", "-i", "he_IL", "-f", "UTF-8",
+                        os.path.join(cls.locales.name, "he_IL.UTF-8")],
+                       check=True, stdin=subprocess.DEVNULL, capture_output=True,
+                       timeout=120)
+        cls.screen = Screen()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.screen.close()
+        cls.locales.cleanup()
+
+    def window_image(self, language):
+        """The program's client area as drawn in a session of `language`."""
+        saved = dict(os.environ)
+        os.environ.pop("LC_ALL", None)
+        os.environ.update({"LANG": language, "LOCPATH": self.locales.name})
+        try:
+            program = Program(TETRAD)
+        finally:
+            os.environ.clear()
+            os.environ.update(saved)
+        with program:
+            window = self.screen.wait_for_window(program, CAPTION)
+            self.assertEqual(self.screen.client_area(window), (192, 107, 544, 375))
+
+            def drawn():
+                raw = window.get_image(0, 0, 544, 375, X.ZPixmap, 0xFFFFFFFF)
+                return Image.frombytes("RGB", (544, 375), raw.data, "raw", "BGRX")
+            # Drawn once the caption is there and two looks in a row agree.
+            last = [None]
+
+            def settled(image):
+                same = last[0] is not None and image.tobytes() == last[0].tobytes()
+                last[0] = image
+                return same and ink_runs(image, LABEL1) is not None
+            image = x11test.poll(drawn, settled, interval=0.2)
+            self.assertNotIn("locale", program.output().lower(), program.describe())
+            return image
+
+    def test_captions_read_right_to_left_in_a_hebrew_session(self):
+        ltr = self.window_image("C.UTF-8")
+        rtl = self.window_image("he_IL.UTF-8")
+        # Left to right the caption begins with the stem of «И»; right to
+        # left with the colon's two dots.
+        self.assertEqual(ink_runs(ltr, LABEL1), 1, "left to right: a letter first")
+        self.assertEqual(ink_runs(rtl, LABEL1), 2, "right to left: the colon first")
+        self.assertEqual(ltr.crop(STEP1).tobytes(), rtl.crop(STEP1).tobytes(),
+                         "a button's caption stays centred")
+
+
+if __name__ == "__main__":
+    TETRAD = x11test.take_program_argument()
+    unittest.main(verbosity=2)

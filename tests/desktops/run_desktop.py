@@ -1,0 +1,203 @@
+#!/usr/bin/python3
+"""Runs one command inside a private session of one of Debian's desktops and
+ends everything it started.
+
+    run_desktop.py gnome|kwin|xfce [--timeout SECONDS] -- COMMAND [ARG...]
+
+gnome: GNOME Shell headless on Wayland (a 1280x1024 virtual monitor) with its
+Xwayland, a private stand-in for the system bus, the overview left.
+kwin: KWin headless on Wayland (--virtual) with its Xwayland and Breeze.
+Both hand COMMAND the session as the desktop hands it to a program it starts:
+WAYLAND_DISPLAY, the session's DISPLAY and XAUTHORITY,
+XDG_SESSION_TYPE=wayland, no QT_QPA_PLATFORM.
+xfce: Xvfb with xfce4-session (its only client xfwm4) as session
+manager; COMMAND gets DISPLAY and SESSION_MANAGER, QT_QPA_PLATFORM unset.
+
+DESKTOP_PID names the compositor (gnome, kwin) or the session manager (xfce)
+for a test that ends it under the program. Everything else, and the promise to
+end every process started under it whatever happens, is run_on_xvfb.py's,
+whose runner this one extends.
+"""
+
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "x11"))
+sys.path.insert(0, os.path.join(HERE, "..", "wayland"))
+
+import run_on_xvfb  # noqa: E402
+from run_on_weston import WestonRun  # noqa: E402
+
+accepts = WestonRun.accepts
+
+SOCKET = "wayland-tetrad-desktop"
+
+
+class DesktopRun(run_on_xvfb.Run):
+    desktop = None  # which of them, from the command line
+
+    def prepare_environment(self):
+        super().prepare_environment()
+        for name in ("QT_QPA_PLATFORM", "LC_ALL"):
+            self.env.pop(name, None)
+        home = os.path.join(self.work, "home")
+        os.mkdir(home, 0o700)
+        self.env.update({"HOME": home, "LANG": "C.UTF-8"})
+        if self.desktop != "xfce":
+            self.env["XDG_SESSION_TYPE"] = "wayland"
+
+    def wait_until(self, condition, proc, failure, timeout=60):
+        deadline = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > deadline or proc.poll() is not None:
+                raise RuntimeError(failure)
+            time.sleep(0.05)
+
+    def log_text(self, name):
+        path = dict(self.logs)[name]
+        with open(path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def start_display(self):
+        # The desktops talk to the session bus from their first moment.
+        self.start_session_bus()
+        return {"gnome": self.start_gnome, "kwin": self.start_kwin,
+                "xfce": self.start_xfce}[self.desktop]()
+
+    def start_session_bus(self):
+        if "DBUS_SESSION_BUS_ADDRESS" not in self.env:
+            super().start_session_bus()
+
+    def wayland_socket_ready(self, proc, name):
+        path = os.path.join(self.env["XDG_RUNTIME_DIR"], SOCKET)
+        self.wait_until(lambda: accepts(path), proc, f"{name} did not start")
+        self.env["WAYLAND_DISPLAY"] = SOCKET
+
+    def start_gnome(self):
+        # GNOME Shell needs a system bus; a private one stands in for it.
+        # It is a bus like the session's, started in a folder of its own.
+        session = self.env.pop("DBUS_SESSION_BUS_ADDRESS")
+        self.work, work = os.path.join(self.work, "system"), self.work
+        try:
+            os.mkdir(self.work, 0o700)
+            run_on_xvfb.Run.start_session_bus(self)
+        finally:
+            self.work = work
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = session
+        # On a busy machine the shell now and then hangs while it starts, its
+        # Xwayland up or not; it is started afresh then, three times at most.
+        for attempt in range(1, 4):
+            shell = self.spawn(f"gnome-shell-{attempt}", [
+                "gnome-shell", "--headless", "--wayland", "--virtual-monitor", "1280x1024",
+                f"--wayland-display={SOCKET}", "--replace"])
+            try:
+                self.start_gnome_session(shell, f"gnome-shell-{attempt}")
+                break
+            except RuntimeError as e:
+                if attempt == 3:
+                    raise
+                run_on_xvfb.log(f"{e}; starting GNOME Shell again")
+                shell.terminate()
+                try:
+                    shell.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    shell.kill()
+                    shell.wait()
+                path = os.path.join(self.env["XDG_RUNTIME_DIR"], SOCKET)
+                for leftover in (path, path + ".lock"):
+                    if os.path.exists(leftover):
+                        os.remove(leftover)
+        self.env["DESKTOP_PID"] = str(shell.pid)
+        return f"GNOME Shell on {SOCKET}, Xwayland {self.env['DISPLAY']}"
+
+    def start_gnome_session(self, shell, log):
+        """Waits until the shell `shell`, writing to the log `log`, has its
+        Xwayland and manages it; sets the session's variables."""
+        self.wayland_socket_ready(shell, "gnome-shell")
+        self.wait_until(lambda: "Using public X11 display" in self.log_text(log),
+                        shell, "gnome-shell started no Xwayland")
+        line = [ln for ln in self.log_text(log).splitlines()
+                if "Using public X11 display" in ln][0]
+        self.env["DISPLAY"] = line.split("display ")[1].split(",")[0].strip()
+        runtime = self.env["XDG_RUNTIME_DIR"]
+        auth = [n for n in os.listdir(runtime) if n.startswith(".mutter-Xwaylandauth.")]
+        if auth:
+            self.env["XAUTHORITY"] = os.path.join(runtime, auth[0])
+        # Ready once it manages the X screen.
+        self.wait_for(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                      lambda out: b"window id" in out, "GNOME Shell did not manage the X screen",
+                      timeout=60)
+        # A new session opens in the overview, which covers the windows (they
+        # are managed all the same); leaving it is a courtesy the shell, busy
+        # with its start, does not always answer in time.
+        subprocess.run(["gdbus", "call", "--session", "--timeout", "5", "--dest",
+                        "org.gnome.Shell", "--object-path", "/org/gnome/Shell", "--method",
+                        "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell",
+                        "OverviewActive", "<false>"],
+                       env=self.env, stdin=subprocess.DEVNULL, capture_output=True)
+
+    def start_kwin(self):
+        # The installed binary carries a file capability that a sandbox may
+        # refuse to exec; a plain copy runs anywhere.
+        kwin = os.path.join(self.work, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), kwin)
+        display_file = os.path.join(self.work, "kwin-display")
+        self.env["QT_LOGGING_RULES"] = "kwin_*.debug=false"
+        # KWin starts the given program inside its session once Xwayland is
+        # up: it reports the session's DISPLAY and XAUTHORITY.
+        proc = self.spawn("kwin", [
+            kwin, "--virtual", "--width", "1280", "--height", "1024", "--socket", SOCKET,
+            "--no-lockscreen", "--xwayland", "--exit-with-session",
+            f"sh -c 'echo \"$DISPLAY $XAUTHORITY\" > {display_file}; exec sleep infinity'"])
+        del self.env["QT_LOGGING_RULES"]
+        self.wayland_socket_ready(proc, "kwin_wayland")
+        self.wait_until(lambda: os.path.exists(display_file)
+                        and open(display_file).read().endswith("\n"),
+                        proc, "KWin started no Xwayland")
+        display, _, xauthority = open(display_file).read().strip().partition(" ")
+        self.env["DISPLAY"] = display
+        if xauthority:
+            self.env["XAUTHORITY"] = xauthority
+        self.env["DESKTOP_PID"] = str(proc.pid)
+        return f"KWin on {SOCKET}, Xwayland {display}"
+
+    def start_xfce(self):
+        self.start_x()
+        # The session's settings: xfwm4 alone, nothing autostarted, nothing saved.
+        channel = os.path.join(self.env["XDG_CONFIG_HOME"], "xfce4", "xfconf",
+                               "xfce-perchannel-xml")
+        os.makedirs(channel)
+        shutil.copy(os.path.join(HERE, "xfce4-session.xml"), channel)
+        empty = os.path.join(self.work, "config-dirs")
+        os.mkdir(empty)
+        self.env["XDG_CONFIG_DIRS"] = empty
+        # The private bus starts no services: the settings store comes first.
+        self.spawn("xfconfd", ["/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"])
+        self.wait_for(["dbus-send", "--session", "--print-reply", "--dest=org.xfce.Xfconf",
+                       "/org/xfce/Xfconf", "org.freedesktop.DBus.Peer.Ping"],
+                      lambda out: True, "xfconfd did not start")
+        manager = self.spawn("xfce4-session", ["xfce4-session"], start_new_session=True)
+        ice = f"/tmp/.ICE-unix/{manager.pid}"
+        self.wait_until(lambda: accepts(ice), manager, "xfce4-session did not start")
+        host = socket.gethostname()
+        self.env["SESSION_MANAGER"] = f"local/{host}:@{ice},unix/{host}:{ice}"
+        self.wait_for(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                      lambda out: b"window id" in out, "xfwm4 did not start managing the screen",
+                      timeout=30)
+        self.env["DESKTOP_PID"] = str(manager.pid)
+        return f"Xvfb {self.env['DISPLAY']} with xfce4-session"
+
+
+if __name__ == "__main__":
+    DESKTOPS = ("gnome", "kwin", "xfce")
+    if len(sys.argv) < 2 or sys.argv[1] not in DESKTOPS:
+        sys.exit(f"usage: {sys.argv[0]} {'|'.join(DESKTOPS)} [--timeout SECONDS] -- COMMAND")
+    DesktopRun.desktop = sys.argv.pop(1)
+    sys.exit(run_on_xvfb.main(DesktopRun))

@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""The lesson program in a Wayland session of a real desktop (GNOME Shell or
+KWin, headless), started as the session starts it: it takes the session's
+Xwayland, where the desktop frames its window at the defined outer size and
+place; the desktop's close ends it with exit code 0, and so does the
+compositor going away under it (a log-out), on the X platform and on the
+Wayland one alike, without a signal and within a few seconds.
+
+    run_desktop.py gnome|kwin -- wayland_session_test.py PATH/TO/tetrad
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
+
+import x11test  # noqa: E402
+from x11test import Program, Screen  # noqa: E402
+
+CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
+TETRAD = None  # set from the command line
+
+# How long a program may take to end once its display has gone.
+GONE = 5.0
+
+
+class NativeProgram(Program):
+    """The program on the compositor itself (QT_QPA_PLATFORM=wayland), its
+    Wayland traffic logged so that a test sees when it has drawn its window."""
+
+    def __init__(self, path):
+        saved = {name: os.environ.get(name) for name in ("QT_QPA_PLATFORM", "WAYLAND_DEBUG")}
+        os.environ.update({"QT_QPA_PLATFORM": "wayland", "WAYLAND_DEBUG": "client"})
+        try:
+            super().__init__(path)
+        finally:
+            for name, value in saved.items():
+                if value is None:
+                    os.environ.pop(name, None)
+                else:
+                    os.environ[name] = value
+
+    def drawn(self):
+        # A buffer attached to a surface: the window has been shown.
+        return ".attach(wl_buffer@" in self.output()
+
+
+def frame_extents(screen, window):
+    """(left, right, top, bottom) of the frame the window manager put round it."""
+    value = screen._property(window, "_NET_FRAME_EXTENTS")
+    return tuple(value) if value is not None else None
+
+
+class WaylandSession(unittest.TestCase):
+    def setUp(self):
+        self.screen = Screen()
+        self.addCleanup(self.close_screen)
+
+    def close_screen(self):
+        if self.screen:
+            self.screen.close()
+            self.screen = None
+
+    def test_the_program_takes_the_sessions_x_server_and_ends_with_zero(self):
+        # As the session starts it: no platform chosen.
+        self.assertNotIn("QT_QPA_PLATFORM", os.environ)
+        self.assertEqual(os.environ.get("XDG_SESSION_TYPE"), "wayland")
+        with Program(TETRAD) as program:
+            window = self.screen.wait_for_window(program, CAPTION)
+            extents = x11test.poll(lambda: frame_extents(self.screen, window),
+                                   lambda e: e is not None and any(e))
+            self.assertTrue(extents and any(extents), "the desktop put no frame round the window")
+            left, right, top, bottom = extents
+            outer = x11test.poll(
+                lambda: self.outer_geometry(window, extents),
+                lambda g: g == (192, 107, 544, 375))
+            print(f"  frame {extents}, outer {outer}", file=sys.stderr)
+            self.assertEqual(outer, (192, 107, 544, 375), "outer place and size, frame included")
+            self.assertIsNotNone(self.screen._property(window, "_NET_WM_ICON"), "icon")
+            # What a taskbar does: asks the desktop to close the window.
+            x11test.command("wmctrl", "-i", "-c", f"{window.id:#x}")
+            self.assertEqual(program.exit_code(), 0, program.describe())
+
+        # A log-out: the compositor ends, and its Xwayland with it.
+        with Program(TETRAD) as on_x, NativeProgram(TETRAD) as native:
+            self.screen.wait_for_window(on_x, CAPTION)
+            drawn = x11test.poll(native.drawn, bool)
+            self.assertTrue(drawn, f"not drawn on Wayland; {native.describe()[-2000:]}")
+            self.close_screen()
+            os.kill(int(os.environ["DESKTOP_PID"]), signal.SIGTERM)
+            ended = time.monotonic()
+            for name, program in (("X", on_x), ("Wayland", native)):
+                with self.subTest(platform=name):
+                    code = program.exit_code(timeout=GONE)
+                    if code < 0:
+                        self.fail(f"ended by {signal.Signals(-code).name}")
+                    self.assertEqual(code, 0, program.describe()[-2000:])
+                    self.assertNotIn("connection broke", program.output())
+            print(f"  both ended {time.monotonic() - ended:.2f} s after the compositor's end",
+                  file=sys.stderr)
+
+    def outer_geometry(self, window, extents):
+        left, right, top, bottom = extents
+        x, y, width, height = self.screen.client_area(window)
+        return x - left, y - top, width + left + right, height + top + bottom
+
+
+if __name__ == "__main__":
+    TETRAD = x11test.take_program_argument()
+    unittest.main(verbosity=2)
