@@ -63,6 +63,11 @@ class TBadBuddyForm final : public TForm {
   explicit TBadBuddyForm(TComponent* owner) : TForm(owner, "TBadBuddyForm", {}) {}
 };
 
+class TBadAnnouncementForm final : public TForm {
+ public:
+  explicit TBadAnnouncementForm(TComponent* owner) : TForm(owner, "TBadAnnouncementForm", {}) {}
+};
+
 class ProbeTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -331,6 +336,19 @@ TEST(FormCreation, ALabelCanNameOnlyAControlThatTakesTheFocus) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.message(),
               "first.FocusControl: the form has no control named \"second\" that takes the focus");
+  }
+  EXPECT_EQ(form, nullptr);
+}
+
+// An announcement is made of captions and box texts; a button shows neither.
+TEST(FormCreation, AnAnnouncementCanNameOnlyLabelsAndBoxes) {
+  TBadAnnouncementForm* form = nullptr;
+  try {
+    Application->createForm(form);
+    FAIL() << "created";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.message(),
+              "said.AccessibleAnnouncement: the form has no label or box named \"go\"");
   }
   EXPECT_EQ(form, nullptr);
 }
