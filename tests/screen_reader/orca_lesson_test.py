@@ -89,6 +89,14 @@ class LessonHeard(x11test.ManagedScreenTest):
         keep = os.environ.get("ORCA_TEST_KEEP_LOG")
         if keep:
             shutil.copyfile(os.environ["ORCA_DEBUG_LOG"], keep)
+        outcome = self._outcome.result
+        if outcome.failures or outcome.errors:
+            # What Orca was doing when it went quiet: the events it took
+            # and what it said, last ones first to read.
+            with open(os.environ["ORCA_DEBUG_LOG"], encoding="utf-8", errors="replace") as f:
+                seen = [l for l in f if "Dequeued" in l or "SPEECH OUTPUT" in l
+                        or "ERROR" in l or "EXCEPTION" in l]
+            print("--- the end of Orca's log:", *seen[-40:], sep="\n", file=sys.stderr)
 
     def test_whole_lesson_from_the_keyboard(self):
         speech = Speech(os.environ["ORCA_DEBUG_LOG"])
@@ -124,7 +132,9 @@ class LessonHeard(x11test.ManagedScreenTest):
             self.assertIn(CAPTION + " рамка.", step1)
             self.step1 = step1
 
-            press("Tab", "Tab")
+            press("Tab")
+            speech.wait_for("Исходное двоичное число:", "Tab into the number")
+            press("Tab")
             speech.wait_for("Шаг №2", "Tab to «Шаг №2»")
             press("Return")
             step2 = speech.wait_for(

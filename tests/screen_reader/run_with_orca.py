@@ -8,7 +8,8 @@ On top of run_on_xvfb.py's X server, session bus, accessibility bus and
 window manager (all always started here): the ru_RU.UTF-8 locale (built into
 the run's own folder with localedef when the system has none), a private
 PulseAudio server whose default sink is a null sink, and Orca with fresh
-settings, speaking through speech-dispatcher and espeak-ng. Orca writes its
+settings, speaking through speech-dispatcher (started first, and heard
+speaking) and espeak-ng. Orca writes its
 debug log to the file named by ORCA_DEBUG_LOG, which COMMAND reads; COMMAND
 starts once Orca has said that it is on.
 
@@ -65,18 +66,53 @@ class OrcaRun(run_on_xvfb.Run):
         self.wait_for(["pactl", "set-default-sink", "probe"], lambda out: True,
                       "the sound server has no null sink", timeout=START_WAIT)
 
+    def start_speech(self):
+        """speech-dispatcher, up and speaking through espeak-ng before Orca
+        connects: started by Orca's client library instead, on a loaded
+        machine it may not answer within the time Orca waits."""
+        self.spawn("speech-dispatcher", ["speech-dispatcher", "--run-single", "--timeout", "0"])
+        deadline = time.monotonic() + START_WAIT
+        while True:
+            try:
+                # Returns once the words have been spoken into the null sink.
+                said = subprocess.run(["spd-say", "--wait", "--language", "ru", "готово"],
+                                      env=self.env, stdin=subprocess.DEVNULL,
+                                      capture_output=True, timeout=START_WAIT)
+                if said.returncode == 0:
+                    return
+            except subprocess.TimeoutExpired:
+                pass
+            if time.monotonic() > deadline:
+                raise RuntimeError("speech-dispatcher did not speak")
+            time.sleep(0.2)
+
     def start_orca(self):
         prefs = os.path.join(self.work, "orca-prefs")
         os.mkdir(prefs)
         log_path = self.env["ORCA_DEBUG_LOG"]
-        orca = self.spawn("orca", ["orca", "--replace", "-u", prefs,
-                                   f"--debug-file={self.line_by_line(log_path)}"])
+        # Orca looks for other Orcas of the same user on the whole machine
+        # (pgrep -x orca): it refuses to start beside one, and --replace
+        # kills them all, a test's in another session or a desktop's own.
+        # This one has a session of its own, so its pgrep finds none.
+        shim = os.path.join(self.work, "orca-bin")
+        os.mkdir(shim)
+        with open(os.path.join(shim, "pgrep"), "w") as f:
+            f.write("#!/bin/sh\nexit 1\n")
+        os.chmod(os.path.join(shim, "pgrep"), 0o755)
+        session_env = self.env
+        self.env = dict(session_env, PATH=shim + os.pathsep + session_env.get("PATH", ""))
+        try:
+            orca = self.spawn("orca", ["orca", "-u", prefs,
+                                       f"--debug-file={self.line_by_line(log_path)}"])
+        finally:
+            self.env = session_env
         deadline = time.monotonic() + START_WAIT
         # Orca says that it is on once its speech is up and it listens for
         # events; until then what the program does goes unheard.
         while not self.orca_is_on(log_path):
             if time.monotonic() > deadline or orca.poll() is not None:
-                raise RuntimeError("Orca did not start speaking")
+                raise RuntimeError("Orca did not start speaking; the end of its log:\n" +
+                                   self.log_end(log_path))
             time.sleep(0.1)
 
     @staticmethod
@@ -107,6 +143,14 @@ class OrcaRun(run_on_xvfb.Run):
         return path
 
     @staticmethod
+    def log_end(log_path, lines=40):
+        try:
+            with open(log_path, encoding="utf-8", errors="replace") as f:
+                return "".join(f.readlines()[-lines:])
+        except OSError:
+            return "(none)"
+
+    @staticmethod
     def orca_is_on(log_path):
         try:
             with open(log_path, "rb") as f:
@@ -124,6 +168,7 @@ class OrcaRun(run_on_xvfb.Run):
         super().start_window_manager()
         # Orca starts last: it needs the accessibility bus and the sound.
         self.start_sound_server()
+        self.start_speech()
         self.start_orca()
 
 
