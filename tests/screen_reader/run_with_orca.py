@@ -37,7 +37,8 @@ START_WAIT = 60
 
 def has_locale(name):
     listed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
-    wanted = name.lower().replace("-", "").replace("utf8", "utf8")
+    # Listed as e.g. "ru_RU.utf8".
+    wanted = name.lower().replace("-", "")
     return any(l.lower().replace("-", "") == wanted for l in listed)
 
 
