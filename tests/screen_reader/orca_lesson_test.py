@@ -91,8 +91,8 @@ class LessonHeard(x11test.ManagedScreenTest):
             shutil.copyfile(os.environ["ORCA_DEBUG_LOG"], keep)
         outcome = self._outcome.result
         if outcome.failures or outcome.errors:
-            # What Orca was doing when it went quiet: the events it took
-            # and what it said, last ones first to read.
+            # What Orca was doing when the test failed: the events it took
+            # and what it said, the last forty in order.
             with open(os.environ["ORCA_DEBUG_LOG"], encoding="utf-8", errors="replace") as f:
                 seen = [l for l in f if "Dequeued" in l or "SPEECH OUTPUT" in l
                         or "ERROR" in l or "EXCEPTION" in l]
