@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "toolkit/exceptions.h"
 
@@ -53,6 +54,11 @@ TEST(FormDefinition, ReadsTheLessonWindow) {
   EXPECT_EQ(controlNamed(form, "tetr2").accessibleName, "Первая тетрада");
   EXPECT_EQ(controlNamed(form, "Label5").focusControl, "end");
   EXPECT_EQ(controlNamed(form, "Label8").focusControl, "end");
+  // What a screen reader hears when a step shows its caption.
+  EXPECT_EQ(controlNamed(form, "Label4").accessibleAnnouncement,
+            (std::vector<std::string>{"Label4", "Label3", "tetr2", "tetr1", "tetr0"}));
+  EXPECT_EQ(controlNamed(form, "Label5").accessibleAnnouncement,
+            (std::vector<std::string>{"Label5", "Label8", "end"}));
 }
 
 std::string withControl(const std::string& control) {
@@ -92,6 +98,12 @@ TEST(FormDefinition, RejectsBrokenDefinitionsNamingTheControlAndProperty) {
        "m.TabOrder: expected a tab position"},
       {withControl(R"({"class": "TMaskEdit", "name": "m", "properties": {"AccessibleName": 1}})"),
        "m.AccessibleName: expected a text"},
+      {withControl(
+           R"({"class": "TLabel", "name": "L", "properties": {"AccessibleAnnouncement": "L"}})"),
+       "L.AccessibleAnnouncement: expected a list of control names"},
+      {withControl(
+           R"({"class": "TLabel", "name": "L", "properties": {"AccessibleAnnouncement": [""]}})"),
+       "L.AccessibleAnnouncement: expected a list of control names"},
       {withControl(R"({"class": "TLabel", "name": "L"}, {"class": "TButton", "name": "L"})"),
        "L: a component of this name exists already"},
   };

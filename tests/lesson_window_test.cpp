@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTimer>
 #include <cstdlib>
 #include <string>
@@ -564,6 +566,147 @@ TEST_F(Lesson, InputMethodTextFollowsTheMaskRules) {
   QApplication::sendEvent(f->inDigit->widget(), &commit);
   EXPECT_EQ(f->inDigit->text(), "101111111111");
   EXPECT_EQ(testsupport::platform().beeps, beeps + 1);
+}
+
+// What the window says to assistive technology: each time its object of
+// role notification is shown, its name then. (On Qt's offscreen platform no
+// accessibility update reaches a handler, so the showing is watched as
+// the widget's own show events, which are what Qt's bridge announces.)
+class Announcements : public QObject {
+ public:
+  explicit Announcements(const TForm& form) {
+    for (QWidget* w : form.window().findChildren<QWidget*>()) {
+      QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
+      if (node && node->role() == QAccessible::Notification) {
+        announcers.push_back(w);
+        w->installEventFilter(this);
+      }
+    }
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      said.push_back(static_cast<QWidget*>(watched)->accessibleName().toStdString());
+    }
+    return false;
+  }
+
+  std::vector<QWidget*> announcers;
+  std::vector<std::string> said;
+};
+
+QAccessibleTextInterface* textOf(const TControl* control) {
+  QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control->widget());
+  return node ? node->textInterface() : nullptr;
+}
+
+std::pair<int, int> selectionOf(QAccessibleTextInterface* text) {
+  int start = -1;
+  int end = -1;
+  text->selection(0, &start, &end);
+  return {start, end};
+}
+
+// The box shows the position the next key overwrites as a highlighted
+// character: to assistive technology that is the caret, and only a
+// selection the learner made is a selection.
+TEST_F(Lesson, TheHighlightedPositionIsTheCaretAndOnlyTheLearnersSelectionIsASelection) {
+  QAccessibleTextInterface* number = textOf(f->inDigit);
+  ASSERT_NE(number, nullptr);
+  // Entering from the keyboard (here: the window's first activation) selects all.
+  EXPECT_EQ(number->selectionCount(), 1);
+  EXPECT_EQ(selectionOf(number), std::make_pair(0, 12));
+
+  typeText(*f, "101");
+  EXPECT_EQ(number->selectionCount(), 0);
+  EXPECT_EQ(selectionOf(number), std::make_pair(0, 0));
+  EXPECT_EQ(number->cursorPosition(), 3) << "where the next digit goes";
+  EXPECT_EQ(number->text(0, number->characterCount()), "101         ");
+  EXPECT_EQ(lineEdit(f->inDigit)->selectedText(), " ") << "the screen still highlights it";
+  for (const char* digit : {"0", "1", "1", "1"}) {
+    typeText(*f, digit);
+    EXPECT_EQ(number->selectionCount(), 0) << "a selection reported while typing";
+  }
+  EXPECT_EQ(number->cursorPosition(), 7);
+
+  // Shift and the arrows select; an arrow alone takes the selection away.
+  key(*f, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(number->selectionCount(), 1);
+  EXPECT_EQ(selectionOf(number), std::make_pair(7, 9));
+  key(*f, Qt::Key_Left);
+  EXPECT_EQ(number->selectionCount(), 0);
+  EXPECT_EQ(number->cursorPosition(), 7);
+  EXPECT_EQ(number->text(0, 12), "1010111     ");
+
+  // Tab into a tetrad box: its whole text, selected.
+  key(*f, Qt::Key_Tab);
+  key(*f, Qt::Key_Space);  // «Шаг №1»
+  key(*f, Qt::Key_Tab);
+  key(*f, Qt::Key_Tab);
+  key(*f, Qt::Key_Tab);
+  ASSERT_EQ(testsupport::focusWidget(), f->tetr2->widget());
+  QAccessibleTextInterface* tetrad = textOf(f->tetr2);
+  EXPECT_EQ(selectionOf(tetrad), std::make_pair(0, 4));
+  EXPECT_EQ(tetrad->text(0, tetrad->characterCount()), "1010");
+}
+
+// A step leaves the focus with the window, where a screen reader hears
+// nothing of what the step showed; the window says it, in its own words,
+// through an object of role notification that becomes showing.
+TEST_F(Lesson, EachStepSaysWhatItShowedWithoutMovingTheFocusOrShowingAnything) {
+  typeText(*f, "101011110000");
+  key(*f, Qt::Key_Tab);
+  Announcements heard(*f);
+  ASSERT_EQ(heard.announcers.size(), 1U);
+  key(*f, Qt::Key_Space);  // «Шаг №1»
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.said.empty(); }, 1000));
+  EXPECT_EQ(heard.said, std::vector<std::string>{"Разбиваем двоичное число на тетрады: 1010, "
+                                                 "1111, 0000"});
+  EXPECT_TRUE(noControlHasFocus());
+
+  heard.said.clear();
+  key(*f, Qt::Key_Tab);
+  key(*f, Qt::Key_Tab);
+  key(*f, Qt::Key_Space);  // «Шаг №2»
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.said.empty(); }, 1000));
+  EXPECT_EQ(heard.said,
+            std::vector<std::string>{"Заменив терады шестнадцатеричными цифрами, получаем "
+                                     "результат: AF0"});
+  EXPECT_TRUE(noControlHasFocus());
+  // No size, no input: nothing on the screen.
+  EXPECT_TRUE(heard.announcers[0]->geometry().isEmpty());
+  EXPECT_EQ(heard.announcers[0]->focusPolicy(), Qt::NoFocus);
+
+  // «Заново» hides what the steps showed and says nothing; the next lesson
+  // is heard as the first.
+  for (int i = 0; i < 10 && testsupport::focusWidget() != f->renew->widget(); ++i) {
+    key(*f, Qt::Key_Tab);
+  }
+  heard.said.clear();
+  key(*f, Qt::Key_Space);  // «Заново»
+  key(*f, Qt::Key_Tab);
+  key(*f, Qt::Key_Tab);
+  key(*f, Qt::Key_Space);  // «Шаг №1»
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.said.empty(); }, 1000));
+  EXPECT_EQ(heard.said, std::vector<std::string>{"Разбиваем двоичное число на тетрады: 1111, "
+                                                 "1111, 1111"});
+}
+
+// Qt reports each of the result's two caption lines as a labelled-by
+// relation of its own, and a screen reader reads the first: the result is
+// known by its name, the whole caption, instead.
+TEST_F(Lesson, TheResultIsLabelledByItsWholeCaptionAndTheNumberByItsLabel) {
+  const auto labels = [](const TControl* control) {
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control->widget());
+    QStringList names;
+    for (const auto& [other, relation] : node->relations(QAccessible::Label)) {
+      names.append(other->text(QAccessible::Name));
+    }
+    return names;
+  };
+  EXPECT_EQ(labels(f->inDigit), QStringList{"Исходное двоичное число:"});
+  EXPECT_EQ(labels(f->end), QStringList{});
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(f->end->widget())->text(QAccessible::Name),
+            "Заменив терады шестнадцатеричными цифрами, получаем результат:");
 }
 
 // The blank columns left and right of the ink in `widget` as drawn (pixels

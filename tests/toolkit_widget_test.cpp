@@ -63,6 +63,11 @@ class TBadBuddyForm final : public TForm {
   explicit TBadBuddyForm(TComponent* owner) : TForm(owner, "TBadBuddyForm", {}) {}
 };
 
+class TBadAnnouncementForm final : public TForm {
+ public:
+  explicit TBadAnnouncementForm(TComponent* owner) : TForm(owner, "TBadAnnouncementForm", {}) {}
+};
+
 class ProbeTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -323,16 +328,28 @@ TEST(FormCreation, AnUnknownHandlerNameFailsWhenTheFormIsCreated) {
                            [](QWidget* w) { return w->isVisible(); }));
 }
 
-TEST(FormCreation, ALabelCanNameOnlyAControlThatTakesTheFocus) {
-  TBadBuddyForm* form = nullptr;
+// The message a form of class F fails to be created with; the reference
+// stays null.
+template <typename F>
+std::string creationFailure() {
+  F* form = nullptr;
   try {
     Application->createForm(form);
-    FAIL() << "created";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.message(),
-              "first.FocusControl: the form has no control named \"second\" that takes the focus");
+    EXPECT_EQ(form, nullptr);
+    return e.message();
   }
-  EXPECT_EQ(form, nullptr);
+  delete form;
+  return "created";
+}
+
+// A label names only a control that takes the focus; an announcement is
+// made of captions and box texts, and a button shows neither.
+TEST(FormCreation, WhatALabelNamesIsCheckedWhenTheFormIsCreated) {
+  EXPECT_EQ(creationFailure<TBadBuddyForm>(),
+            "first.FocusControl: the form has no control named \"second\" that takes the focus");
+  EXPECT_EQ(creationFailure<TBadAnnouncementForm>(),
+            "said.AccessibleAnnouncement: the form has no label or box named \"go\"");
 }
 
 // Without the application's handler (before it exists, or after it is gone)

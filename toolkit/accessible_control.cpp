@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 
 #include "toolkit/event_core.h"
 
@@ -29,6 +30,14 @@ void AccessibleControl::doAction(const QString& action) {
         }
       },
       Qt::QueuedConnection);
+}
+
+QList<QPair<QAccessibleInterface*, QAccessible::Relation>> AccessibleControl::relations(
+    QAccessible::Relation match) const {
+  auto found = QAccessibleWidget::relations(match);
+  const auto isLabel = [](const auto& relation) { return relation.second == QAccessible::Label; };
+  if (std::count_if(found.cbegin(), found.cend(), isLabel) > 1) found.removeIf(isLabel);
+  return found;
 }
 
 }  // namespace toolkit

@@ -18,6 +18,14 @@ class AccessibleControl : public QAccessibleWidget {
   // bus) would wait for the box to be closed before hearing back.
   void doAction(const QString& action) override;
 
+  // Qt reports each label whose buddy the control is as a labelled-by
+  // relation of its own, and screen readers read the first one only: a
+  // control named by a two-line caption would be announced by half of it.
+  // Such a control is then known by its name alone, which holds the
+  // captions of all its labels in order (the form sets it).
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override;
+
  protected:
   // Press, once the focus has moved to the control as a click moves it.
   virtual void press() {}

@@ -6,9 +6,11 @@
 #include <QStringList>
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <map>
 #include <vector>
 
+#include "toolkit/announcer.h"
 #include "toolkit/appearance.h"
 #include "toolkit/control_classes.h"
 #include "toolkit/event_core.h"
@@ -47,6 +49,7 @@ TForm::TForm(TComponent* owner, std::string_view className, const THandlers& han
     buildControls(definition, handlers, scale, rightToLeft);
     setTabOrder(definition);
     nameFocusControls(definition);
+    setUpAnnouncements(definition);
   } catch (...) {
     // The controls built so far go before their window; nothing is shown.
     destroyComponents();
@@ -110,6 +113,43 @@ void TForm::nameFocusControls(const toolkit::FormDefinition& definition) {
   for (const auto& [control, lines] : captions) {
     QWidget* widget = control->widget();
     if (widget->accessibleName().isEmpty()) widget->setAccessibleName(lines.join(u' '));
+  }
+}
+
+// A control's announcement is made of what the controls it names show: a
+// label's caption, a box's text. Captions are joined by spaces; texts of
+// boxes that follow one another by commas, as a list is read out.
+void TForm::setUpAnnouncements(const toolkit::FormDefinition& definition) {
+  struct Part {
+    std::function<QString()> shown;
+    bool box;
+  };
+  toolkit::Announcer* announcer = nullptr;
+  for (const toolkit::ControlDefinition& d : definition.controls) {
+    if (d.accessibleAnnouncement.empty()) continue;
+    std::vector<Part> parts;
+    for (const std::string& name : d.accessibleAnnouncement) {
+      TComponent* named = findComponent(name);
+      if (auto* label = dynamic_cast<TLabel*>(named)) {
+        parts.push_back(
+            {[label] { return QString::fromStdString(toolkit::withoutMnemonic(label->caption())); },
+             false});
+      } else if (auto* box = dynamic_cast<TMaskEdit*>(named)) {
+        parts.push_back({[box] { return QString::fromStdString(box->text()); }, true});
+      } else {
+        throw Exception(d.name + ".AccessibleAnnouncement: the form has no label or box named \"" +
+                        name + "\"");
+      }
+    }
+    if (!announcer) announcer = new toolkit::Announcer(window_->client());
+    announcer->sayWhenShown(findControl<TControl>(d.name)->widget(), [parts] {
+      QString said;
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) said += parts[i].box && parts[i - 1].box ? u", " : u" ";
+        said += parts[i].shown();
+      }
+      return said;
+    });
   }
 }
 

@@ -51,6 +51,7 @@ class TForm : public TComponent {
                      double scale, bool rightToLeft);
   void setTabOrder(const toolkit::FormDefinition& definition);
   void nameFocusControls(const toolkit::FormDefinition& definition);
+  void setUpAnnouncements(const toolkit::FormDefinition& definition);
 
   std::unique_ptr<toolkit::FormWindow> window_;
 };

@@ -205,6 +205,16 @@ const PropertyTable<C>& commonControlProperties() {
        }},
       {"ParentShowHint", boolMember<C>(&C::parentShowHint)},
       {"AccessibleName", textMember<C>(&C::accessibleName)},
+      {"AccessibleAnnouncement",
+       [](C& c, const QJsonValue& v, const Place& at) {
+         if (!v.isArray()) at.fail("expected a list of control names");
+         for (const QJsonValue name : v.toArray()) {
+           if (!name.isString() || name.toString().isEmpty()) {
+             at.fail("expected a list of control names");
+           }
+           c.accessibleAnnouncement.push_back(name.toString().toStdString());
+         }
+       }},
   };
   return table;
 }

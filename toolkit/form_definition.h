@@ -53,6 +53,10 @@ struct ControlDefinition {
   // The control's name to assistive technology where no label names it
   // (FocusControl); empty: the labels' captions, or none.
   std::string accessibleName;
+  // What assistive technology hears each time the control is shown, once
+  // the event that showed it is handled: the captions of the labels and the
+  // texts of the boxes named here, in this order. Empty: nothing.
+  std::vector<std::string> accessibleAnnouncement;
   int tabOrder = -1;  // -1: after the controls that have one, in creation order
   bool tabStop = true;
   std::string hint;

@@ -1,9 +1,16 @@
 // The masked box to assistive technology. Qt's own interface for a line edit
 // cannot be extended (it is private to Qt), so the box has its own: the role
 // and states of an editable text, the whole text with blanks as spaces, the
-// caret and the highlight, read from the widget and set through the model.
+// caret and the selection, read from the widget and set through the model.
 // Text is not written through this interface: Qt's would set it past the
 // mask rules; typing goes through the keys.
+//
+// The box highlights the one character the next keystroke overwrites; on
+// the screen that is a one-character selection, but it is the caret, where
+// the next character goes. A screen reader told of a selection that moves
+// on every key says "selected" and "unselected" after every digit, so only
+// a selection the learner made (Shift+arrows, a drag, Select All, or the
+// whole text on entering from the keyboard) is reported as one.
 #include <QAccessibleTextInterface>
 #include <QFontMetrics>
 #include <algorithm>
@@ -37,11 +44,11 @@ class AccessibleBox final : public AccessibleControl, public QAccessibleTextInte
   // QAccessibleTextInterface
   void selection(int index, int* start, int* end) const override {
     *start = *end = 0;
-    if (index != 0 || !box()->hasSelectedText()) return;
+    if (index != 0 || !selected()) return;
     *start = box()->selectionStart();
     *end = box()->selectionEnd();
   }
-  int selectionCount() const override { return box()->hasSelectedText() ? 1 : 0; }
+  int selectionCount() const override { return selected() ? 1 : 0; }
   void addSelection(int start, int end) override { box()->selectUnits(start, end); }
   void removeSelection(int /*index*/) override {
     box()->selectUnits(box()->cursorPosition(), box()->cursorPosition());
@@ -78,6 +85,8 @@ class AccessibleBox final : public AccessibleControl, public QAccessibleTextInte
 
  private:
   MaskEditWidget* box() const { return static_cast<MaskEditWidget*>(widget()); }
+  // A selection the learner made, not the highlight of the current position.
+  bool selected() const { return box()->hasSelectedText() && box()->model().hasSelection(); }
 };
 
 }  // namespace

@@ -1,0 +1,178 @@
+#!/usr/bin/python3
+"""The whole lesson from the keyboard with the Orca screen reader listening,
+asserting on what Orca says: the lines of its debug log that hold
+"SPEECH OUTPUT:", in order. Each step waits for what Orca should say, with a
+generous timeout, rather than for a fixed time.
+
+    run_with_orca.py -- orca_lesson_test.py PATH/TO/tetrad
+"""
+
+import ast
+import os
+import re
+import shutil
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
+
+import x11test  # noqa: E402
+from x11test import Program  # noqa: E402
+
+CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
+TETRAD = None  # set from the command line
+# Orca speaks through a synthesizer on a machine that may be loaded: what it
+# says may come seconds after the key.
+SPEECH_WAIT = float(os.environ.get("ORCA_TEST_WAIT", "30"))
+SPEECH = re.compile(r"SPEECH OUTPUT: (?P<text>'(?:[^'\\]|\\.)*'|\"(?:[^\"\\]|\\.)*\")")
+
+
+class Speech:
+    """What Orca has said so far, read from its debug log."""
+
+    def __init__(self, path):
+        self.path = path
+        self.heard = 0  # lines already handed out by wait_for
+
+    def lines(self):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as f:
+                log = f.read()
+        except OSError:
+            return []
+        return [ast.literal_eval(m.group("text")) for m in SPEECH.finditer(log)]
+
+    def wait_for(self, wanted, what):
+        """Waits until Orca has said a line holding `wanted` after the lines
+        handed out before; returns the new lines up to and including it."""
+        def new_lines():
+            return self.lines()[self.heard:]
+
+        def said(lines):
+            return any(wanted in line for line in lines)
+
+        lines = x11test.poll(new_lines, said, timeout=SPEECH_WAIT, interval=0.1)
+        if not said(lines):
+            raise AssertionError(f"after {what} Orca did not say {wanted!r}; it said {lines}")
+        last = max(i for i, line in enumerate(lines) if wanted in line)
+        self.heard += last + 1
+        return lines[:last + 1]
+
+
+    def settle(self, quiet=0.5):
+        """Waits until Orca has written nothing for `quiet` seconds: it has
+        done with what came before. Returns what it said meanwhile."""
+        def size():
+            try:
+                return os.path.getsize(self.path)
+            except OSError:
+                return 0
+        deadline = time.monotonic() + SPEECH_WAIT
+        last, since = size(), time.monotonic()
+        while time.monotonic() - since < quiet and time.monotonic() < deadline:
+            time.sleep(0.05)
+            now = size()
+            if now != last:
+                last, since = now, time.monotonic()
+        said = self.lines()[self.heard:]
+        self.heard += len(said)
+        return said
+
+
+SELECTION_WORDS = ("выделен", "не выделен")
+
+
+class LessonHeard(x11test.ManagedScreenTest):
+    def tearDown(self):
+        # For a look at everything Orca did: its whole log kept where asked.
+        keep = os.environ.get("ORCA_TEST_KEEP_LOG")
+        if keep:
+            shutil.copyfile(os.environ["ORCA_DEBUG_LOG"], keep)
+        outcome = self._outcome.result
+        if outcome.failures or outcome.errors:
+            # What Orca was doing when the test failed: the events it took
+            # and what it said, the last forty in order.
+            with open(os.environ["ORCA_DEBUG_LOG"], encoding="utf-8", errors="replace") as f:
+                seen = [l for l in f if "Dequeued" in l or "SPEECH OUTPUT" in l
+                        or "ERROR" in l or "EXCEPTION" in l]
+            print("--- the end of Orca's log:", *seen[-40:], sep="\n", file=sys.stderr)
+
+    def test_whole_lesson_from_the_keyboard(self):
+        speech = Speech(os.environ["ORCA_DEBUG_LOG"])
+        press = x11test.press
+        with Program(TETRAD) as program:
+            window = self.screen.wait_for_window(program, CAPTION)
+            self.manager.wait_until_active(window)
+            # The window, then the number box with the focus, its whole
+            # text selected (Orca, still learning the new program, may skip
+            # the box's name here).
+            speech.wait_for(CAPTION, "the start")
+            speech.wait_for("выделен", "the start")
+
+            # Typing: each digit is echoed; the position the next one goes to
+            # is the caret, not a selection that moves.
+            # One digit at a time, as a learner types, each heard out before
+            # the next.
+            typing = []
+            for digit in "101011110000":
+                press(digit)
+                typing += speech.wait_for(digit, f"typing {digit}")
+                typing += speech.settle()
+            press("Tab")
+            typing += speech.wait_for("Шаг №1", "Tab")
+            self.assertEqual([l for l in typing if l.strip() in SELECTION_WORDS], [],
+                             f"selection spoken while typing: {typing}")
+            self.typing = typing
+
+            press("Return")
+            step1 = speech.wait_for("Разбиваем двоичное число на тетрады: 1010, 1111, 0000",
+                                    "Enter on «Шаг №1»")
+            # The focus is with the window, as the step leaves it.
+            self.assertIn(CAPTION + " рамка.", step1)
+            self.step1 = step1
+
+            press("Tab")
+            speech.wait_for("Исходное двоичное число:", "Tab into the number")
+            press("Tab")
+            speech.wait_for("Шаг №2", "Tab to «Шаг №2»")
+            press("Return")
+            step2 = speech.wait_for(
+                "Заменив терады шестнадцатеричными цифрами, получаем результат: AF0",
+                "Enter on «Шаг №2»")
+            self.assertIn(CAPTION + " рамка.", step2)
+            self.step2 = step2
+
+            # Tab through the boxes: each named, the result by its whole caption.
+            press("Tab")
+            speech.wait_for("Исходное двоичное число:", "Tab into the number")
+            for name in ("Первая тетрада", "Вторая тетрада", "Третья тетрада"):
+                press("Tab")
+                speech.wait_for(name, f"Tab to {name}")
+            press("Tab")
+            end = speech.wait_for("Заменив терады шестнадцатеричными цифрами, получаем результат:",
+                                  "Tab to the result")
+            self.end = end
+
+            # An exit-check failure: back into the third tetrad, one digit
+            # typed over its selected text, then Tab.
+            press("shift+Tab")
+            speech.wait_for("Третья тетрада", "Shift+Tab back")
+            x11test.type_text("1")
+            press("Tab")
+            error = speech.wait_for("Invalid input value.  Use escape key to abandon changes",
+                                    "Tab out of an incomplete box")
+            error += speech.wait_for("OK", "the error box")
+            press("Return")
+            back = speech.wait_for("Третья тетрада", "OK")
+            self.error = error + back
+
+            self.screen.send_delete_window(window)
+            self.assertEqual(program.exit_code(), 0, program.describe())
+        for name in ("typing", "step1", "step2", "end", "error"):
+            print(f"--- {name}:", *getattr(self, name), sep="\n  ", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    TETRAD = x11test.take_program_argument()
+    unittest.main(verbosity=2)
