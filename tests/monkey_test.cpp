@@ -40,6 +40,7 @@
 #include "memory_probe.h"
 #include "toolkit/application.h"
 #include "toolkit/mask_edit_widget.h"
+#include "toolkit/utf8.h"
 #include "widget_support.h"
 #include "x_server_input.h"
 
@@ -75,37 +76,8 @@ std::optional<std::uint64_t> setting(const char* name, std::uint64_t fallback) {
 // The number of code points of a UTF-8 text; none if it is not well-formed.
 std::optional<int> codePoints(const std::string& text) {
   int count = 0;
-  for (std::size_t i = 0; i < text.size(); ++count) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    char32_t c = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-      length = 1;
-      c = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      c = lead & 0x1F;
-      least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      c = lead & 0x0F;
-      least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      c = lead & 0x07;
-      least = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (i + length > text.size()) return std::nullopt;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    i += length;
+  for (std::size_t at = 0; at < text.size(); ++count) {
+    if (!toolkit::nextCodePoint(text, at)) return std::nullopt;
   }
   return count;
 }
