@@ -14,13 +14,8 @@
 // event it happened at, so MONKEY_EVENTS=<that number> replays up to it (on X
 // the same events, though not always the same timing).
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
-#include <xcb/xinput.h>
-#include <xcb/xtest.h>
 
-#include <QAbstractNativeEventFilter>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -32,21 +27,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lesson_state.h"
 #include "lesson_window/form1.h"
+#include "memory_probe.h"
 #include "toolkit/application.h"
 #include "toolkit/mask_edit_widget.h"
+#include "toolkit/utf8.h"
 #include "widget_support.h"
+#include "x_server_input.h"
 
 #ifndef MONKEY_DEFAULT_EVENTS
 #define MONKEY_DEFAULT_EVENTS 100000
@@ -66,46 +62,6 @@ constexpr int kBoxActivationMs = 5000;
 constexpr std::uint64_t kWarmUpEvents = 1000;
 constexpr long kResidentGrowthLimit = 1024L * 1024;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MONKEY_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MONKEY_ASAN 1
-#endif
-#endif
-#ifdef MONKEY_ASAN
-// AddressSanitizer holds freed memory back in quarantine, so the resident
-// size grows without a leak; its leak checker guards that build instead.
-constexpr bool kResidentSizeMeans = false;
-#else
-constexpr bool kResidentSizeMeans = true;
-#endif
-
-// The resident size of this process and its anonymous part, in bytes. The
-// rest are pages of mapped files: library code and fonts read for the first
-// time when a rare character or code path comes up, shared and clean, which
-// the kernel may drop at any time. What the program keeps is anonymous.
-struct Resident {
-  long total = 0;
-  long anonymous = 0;
-};
-
-Resident resident() {
-  Resident r;
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return r;
-  char line[256];
-  long kib = 0;
-  while (std::fgets(line, sizeof line, status)) {
-    if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) r.total = kib * 1024;
-    if (std::sscanf(line, "RssAnon: %ld kB", &kib) == 1) r.anonymous = kib * 1024;
-  }
-  std::fclose(status);
-  return r;
-}
-
-double mebibytes(long bytes) { return static_cast<double>(bytes) / (1024 * 1024); }
-
 // A whole decimal number from the environment, or the fallback when unset.
 // Garbage fails the test rather than silently running something else.
 std::optional<std::uint64_t> setting(const char* name, std::uint64_t fallback) {
@@ -120,37 +76,8 @@ std::optional<std::uint64_t> setting(const char* name, std::uint64_t fallback) {
 // The number of code points of a UTF-8 text; none if it is not well-formed.
 std::optional<int> codePoints(const std::string& text) {
   int count = 0;
-  for (std::size_t i = 0; i < text.size(); ++count) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    char32_t c = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-      length = 1;
-      c = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      c = lead & 0x1F;
-      least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      c = lead & 0x0F;
-      least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      c = lead & 0x07;
-      least = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (i + length > text.size()) return std::nullopt;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    i += length;
+  for (std::size_t at = 0; at < text.size(); ++count) {
+    if (!toolkit::nextCodePoint(text, at)) return std::nullopt;
   }
   return count;
 }
@@ -261,7 +188,11 @@ using State = testsupport::LessonState;
 constexpr int kStateCount = testsupport::kLessonStateCount;
 constexpr const auto& kStateNames = testsupport::kLessonStateNames;
 
+using testsupport::kResidentSizeMeans;
 using testsupport::lineEdit;
+using testsupport::mebibytes;
+using testsupport::Resident;
+using testsupport::XServerInput;
 
 // Which lesson state the controls show, or a description of them when they
 // show none.
@@ -329,200 +260,6 @@ std::string faults(const TForm1& f, const InstantBoxCloser& closer, std::size_t 
   }
   return out.str();
 }
-
-// Runs the event loop until `done` holds, for at most two seconds; QTest's
-// own wait sleeps 10 ms between looks, far longer than the X server takes.
-template <typename Done>
-bool waitFor(Done done) {
-  const QDeadlineTimer deadline(2000);
-  for (;;) {
-    QCoreApplication::processEvents();
-    if (done()) return true;
-    if (deadline.hasExpired()) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-}
-
-// Input through the X server, for the run on X: clicks sent with XTest on
-// Qt's own connection take the path a real mouse takes, and a window of
-// another client takes the activation away, so that the next click is a
-// press on an inactive window. The tests' openbox binds no button, so such a
-// press reaches the program before any activation (pressing activates the
-// window on desktops, but not always before the press arrives).
-class XServerInput final : public QAbstractNativeEventFilter {
- public:
-  // None unless the program runs on Qt's X platform.
-  static std::unique_ptr<XServerInput> onThisPlatform() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    return std::make_unique<XServerInput>(x11->connection());
-  }
-
-  explicit XServerInput(xcb_connection_t* qt) : qt_(qt), other_(xcb_connect(nullptr, nullptr)) {
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(qt_)).data->root;
-    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(qt_, &xcb_input_id);
-    if (xinput && xinput->present) xinput_ = xinput->major_opcode;
-    if (!xcb_connection_has_error(other_)) {
-      frameExtents_ = atom("_NET_FRAME_EXTENTS");
-      requestFrameExtents_ = atom("_NET_REQUEST_FRAME_EXTENTS");
-      activeWindow_ = atom("_NET_ACTIVE_WINDOW");
-      probe_ = plainWindow(0, 0, 1, 1);
-      another_ = plainWindow(800, 600, 200, 150);
-    }
-    QCoreApplication::instance()->installNativeEventFilter(this);
-  }
-  ~XServerInput() override {
-    QCoreApplication::instance()->removeNativeEventFilter(this);
-    xcb_disconnect(other_);
-  }
-  XServerInput(const XServerInput&) = delete;
-  XServerInput& operator=(const XServerInput&) = delete;
-
-  // Clicks at `p` in the window, as the user's mouse would, once the window
-  // manager has caught up (a user clicks when the last box has gone from
-  // the screen, not only from the program); false when the click could not
-  // be made or its release never reached the program.
-  bool click(const QWindow* window, QPoint p) {
-    if (!windowManagerCaughtUp()) return false;
-    const QPoint at = window->mapToGlobal(p);
-    xcb_test_fake_input(qt_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
-                        static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y()), 0);
-    if (windowUnderPointer() != window->winId()) return false;
-    const std::uint64_t before = releases_;
-    xcb_test_fake_input(qt_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(qt_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(qt_);
-    if (!waitFor([&] { return releases_ != before; })) return false;
-    QCoreApplication::processEvents();  // the release itself, queued by Qt
-    return true;
-  }
-
-  // Another program's window becomes the active one; false when the lesson
-  // window stayed active.
-  bool activateAnother(const QWidget& lesson) {
-    if (another_ == XCB_NONE) return false;
-    if (!anotherMapped_) {
-      xcb_map_window(other_, another_);
-      anotherMapped_ = true;
-    }
-    // What a taskbar does to bring a window forward; 2: asked by a pager.
-    sendToManager(another_, activeWindow_, 2);
-    return waitFor([&] { return !lesson.isActiveWindow(); });
-  }
-
- protected:
-  bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    const int type = event->response_type & 0x7F;
-    // Qt reads the mouse through the X Input extension where the server has
-    // it, and the core event where not. The extension reports a click twice,
-    // first from the XTest device, then from the core pointer: Qt acts on
-    // the second, so only that one counts.
-    const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
-    if (type == XCB_BUTTON_RELEASE ||
-        (type == XCB_GE_GENERIC && generic->extension == xinput_ &&
-         generic->event_type == XCB_INPUT_BUTTON_RELEASE &&
-         reinterpret_cast<const xcb_input_button_release_event_t*>(event)->deviceid ==
-             kCorePointer)) {
-      ++releases_;
-    }
-    return false;
-  }
-
- private:
-  // The window manager handles its events in order: once it has answered a
-  // request made after everything the program asked of the X server, it
-  // has also taken down the frames of the boxes the program closed. The
-  // request asks it to set the frame extents of a window it does not
-  // manage, and the answer is that property.
-  bool windowManagerCaughtUp() {
-    std::free(xcb_get_input_focus_reply(qt_, xcb_get_input_focus(qt_), nullptr));
-    xcb_delete_property(other_, probe_, frameExtents_);
-    sendToManager(probe_, requestFrameExtents_, 0);
-    return waitFor([&] {
-      xcb_get_property_reply_t* reply = xcb_get_property_reply(
-          other_, xcb_get_property(other_, 0, probe_, frameExtents_, XCB_ATOM_CARDINAL, 0, 4),
-          nullptr);
-      const bool answered = reply && reply->value_len == 4;
-      std::free(reply);
-      return answered;
-    });
-  }
-
-  // The innermost window under the pointer.
-  xcb_window_t windowUnderPointer() const {
-    xcb_window_t window = root_;
-    for (;;) {
-      xcb_query_pointer_reply_t* reply =
-          xcb_query_pointer_reply(qt_, xcb_query_pointer(qt_, window), nullptr);
-      const xcb_window_t child = reply ? reply->child : xcb_window_t{XCB_NONE};
-      std::free(reply);
-      if (child == XCB_NONE) return window;
-      window = child;
-    }
-  }
-
-  xcb_atom_t atom(const char* name) const {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        other_, xcb_intern_atom(other_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return result;
-  }
-
-  void sendToManager(xcb_window_t window, xcb_atom_t type, std::uint32_t first) {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = type;
-    message.data.data32[0] = first;
-    xcb_send_event(other_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(other_);
-  }
-
-  // A plain window of another client than the program, where the user put
-  // it (the manager keeps such a place): the other window sits in the
-  // screen's corner, clear of the lesson window, so that no click meant for
-  // the lesson lands on it.
-  xcb_window_t plainWindow(int x, int y, int width, int height) {
-    const xcb_window_t window = xcb_generate_id(other_);
-    const std::uint32_t white = xcb_setup_roots_iterator(xcb_get_setup(other_)).data->white_pixel;
-    xcb_create_window(other_, XCB_COPY_FROM_PARENT, window, root_, static_cast<std::int16_t>(x),
-                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &white);
-    // WM_NORMAL_HINTS: USPosition | USSize, then the place and size.
-    const std::array<std::uint32_t, 18> hints{
-        1 | 2, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-        static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
-    xcb_change_property(other_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
-                        XCB_ATOM_WM_SIZE_HINTS, 32, hints.size(), hints.data());
-    static constexpr std::string_view kName = "another program";
-    xcb_change_property(other_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                        kName.size(), kName.data());
-    xcb_flush(other_);
-    return window;
-  }
-
-  // The X server's master pointer, always device 2.
-  static constexpr xcb_input_device_id_t kCorePointer = 2;
-
-  xcb_connection_t* qt_;
-  xcb_connection_t* other_;
-  xcb_window_t root_ = XCB_NONE;
-  std::uint8_t xinput_ = 0;
-  xcb_atom_t frameExtents_ = XCB_ATOM_NONE;
-  xcb_atom_t requestFrameExtents_ = XCB_ATOM_NONE;
-  xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
-  xcb_window_t probe_ = XCB_NONE;
-  xcb_window_t another_ = XCB_NONE;
-  bool anotherMapped_ = false;
-  std::uint64_t releases_ = 0;
-};
 
 // Chooses and sends one random input event at a time. Each draw is its own
 // statement: the order in which a compiler evaluates function arguments must
@@ -807,9 +544,9 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
     if (*now != *state) ++reached[*now];
     ++eventsIn[*now];
     state = now;
-    if (i == kWarmUpEvents) warm = resident();
+    if (i == kWarmUpEvents) warm = testsupport::resident();
   }
-  const Resident after = resident();
+  const Resident after = testsupport::resident();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 

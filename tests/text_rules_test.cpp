@@ -24,7 +24,8 @@ TEST(ErrorBoxText, AppendsAPeriodOnlyAfterCharactersAboveThePeriod) {
       {"comma,", "comma,"},
       {"dash-", "dash-"},
       {"quote\"", "quote\""},
-      {"Ошибка ввода", "Ошибка ввода."},  // a Cyrillic letter is above "."
+      {"Ошибка ввода", "Ошибка ввода."},              // a Cyrillic letter is above "."
+      {"cut short \xE2\x82", "cut short \xE2\x82."},  // so is the U+FFFD it is read as
       {"Invalid input value.  Use escape key to abandon changes",
        "Invalid input value.  Use escape key to abandon changes."},
       {"Resource TForm1 not found", "Resource TForm1 not found."},

@@ -3,8 +3,10 @@
 #include <QAccessible>
 #include <QCursor>
 #include <QToolTip>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "toolkit/application.h"
@@ -302,54 +304,58 @@ TEST_F(RunTest, MinimisedWhenTheLauncherAsksForIt) {
   EXPECT_TRUE(runAndClose() & Qt::WindowMinimized);
 }
 
-TEST(FormCreation, AMissingDefinitionThrowsAndLeavesTheReferenceNull) {
-  TMissingForm* missing = nullptr;
-  try {
-    Application->createForm(missing);
-    FAIL() << "created";
-  } catch (const EResNotFound& e) {
-    EXPECT_EQ(e.message(), "Resource TMissingForm not found");
-  }
-  EXPECT_EQ(missing, nullptr);
-}
+// What creating a form of class F threw, and what was left behind: the
+// reference it was given must be null again and no window of it shown.
+struct FailedCreation {
+  std::string message;
+  bool resourceNotFound = false;
+  bool referenceReset = false;
+  bool windowShown = false;
+};
 
-TEST(FormCreation, AnUnknownHandlerNameFailsWhenTheFormIsCreated) {
-  TUnboundForm* unbound = nullptr;
-  try {
-    Application->createForm(unbound);
-    FAIL() << "created";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.message(), "boom.OnClick: the form has no handler named \"boomClick\"");
-  }
-  EXPECT_EQ(unbound, nullptr);
-  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
-              std::none_of(QApplication::topLevelWidgets().begin(),
-                           QApplication::topLevelWidgets().end(),
-                           [](QWidget* w) { return w->isVisible(); }));
-}
-
-// The message a form of class F fails to be created with; the reference
-// stays null.
 template <typename F>
-std::string creationFailure() {
-  F* form = nullptr;
+FailedCreation createFailing() {
+  F* reference = nullptr;
+  FailedCreation failed{"(created)"};
   try {
-    Application->createForm(form);
+    Application->createForm(reference);
   } catch (const Exception& e) {
-    EXPECT_EQ(form, nullptr);
-    return e.message();
+    failed.message = e.message();
+    failed.resourceNotFound = dynamic_cast<const EResNotFound*>(&e) != nullptr;
   }
-  delete form;
-  return "created";
+  failed.referenceReset = reference == nullptr;
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  failed.windowShown =
+      std::any_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); });
+  return failed;
 }
 
-// A label names only a control that takes the focus; an announcement is
-// made of captions and box texts, and a button shows neither.
-TEST(FormCreation, WhatALabelNamesIsCheckedWhenTheFormIsCreated) {
-  EXPECT_EQ(creationFailure<TBadBuddyForm>(),
-            "first.FocusControl: the form has no control named \"second\" that takes the focus");
-  EXPECT_EQ(creationFailure<TBadAnnouncementForm>(),
-            "said.AccessibleAnnouncement: the form has no label or box named \"go\"");
+TEST(FormCreation, AFormThatCannotBeBuiltThrowsAndLeavesTheReferenceNull) {
+  struct Case {
+    const char* what;
+    FailedCreation (*create)();
+    std::string message;
+    bool resourceNotFound;
+  };
+  const std::vector<Case> cases{
+      {"no stored definition", &createFailing<TMissingForm>, "Resource TMissingForm not found",
+       true},
+      {"a handler name the form does not have", &createFailing<TUnboundForm>,
+       "boom.OnClick: the form has no handler named \"boomClick\"", false},
+      {"a label naming a control that takes no focus", &createFailing<TBadBuddyForm>,
+       "first.FocusControl: the form has no control named \"second\" that takes the focus", false},
+      {"an announcement naming a control that is neither a label nor a box",
+       &createFailing<TBadAnnouncementForm>,
+       "said.AccessibleAnnouncement: the form has no label or box named \"go\"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FailedCreation failed = c.create();
+    EXPECT_EQ(failed.message, c.message);
+    EXPECT_EQ(failed.resourceNotFound, c.resourceNotFound);
+    EXPECT_TRUE(failed.referenceReset);
+    EXPECT_FALSE(failed.windowShown);
+  }
 }
 
 // Without the application's handler (before it exists, or after it is gone)

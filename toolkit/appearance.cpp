@@ -38,6 +38,10 @@ QColor qtColor(Color color) {
   return Qt::black;
 }
 
+QColor textColor(const ControlDefinition& control) {
+  return qtColor(control.parentFont ? Color::WindowText : control.font.color);
+}
+
 namespace {
 
 // The fonts the definitions name come from another desktop. Where one is

@@ -16,6 +16,9 @@
 namespace toolkit {
 
 QColor qtColor(Color color);
+// A control's text colour: its own font's, or the window text colour where it
+// takes its parent's font.
+QColor textColor(const ControlDefinition& control);
 
 // The font at the definition's pixel height times `scale`. A family missing
 // here is replaced by its stand-in.

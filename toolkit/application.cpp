@@ -93,8 +93,8 @@ void TApplication::handleException(const std::exception_ptr& e) {
   } catch (const Exception& error) {
     showException(error);
   } catch (const std::exception& error) {
-    toolkit::showErrorBox("Application Error", error.what());
+    toolkit::showErrorBox(toolkit::kForeignErrorCaption, error.what());
   } catch (...) {
-    toolkit::showErrorBox("Application Error", "An error of unknown kind occurred.");
+    toolkit::showErrorBox(toolkit::kForeignErrorCaption, toolkit::kUnknownErrorText);
   }
 }

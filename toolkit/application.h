@@ -26,11 +26,20 @@ class TApplication final : public TComponent {
                std::unique_ptr<toolkit::Platform> platform = std::make_unique<toolkit::Platform>());
   ~TApplication() override;
 
+  // The entry point's first step: the initialisation a program registers to
+  // run before its forms are created. This program registers none, so it
+  // does nothing; it is kept so that the entry point reads as the lesson's
+  // three steps (initialise, create the main form, run).
   void initialize();
 
-  // Creates a form owned by the application. `reference` holds the new form
-  // while it is being constructed and is null again if construction throws.
-  // The first form created is the main form.
+  // Creates a form owned by the application. The first form created is the
+  // main form. `reference` already holds the new form while its constructor
+  // runs, because that code (the form's own, or a handler it runs) may read
+  // the global the program keeps it in, such as `Form1`: hence the storage
+  // first, then the construction in place, where `reference = new F(this)`
+  // would set it only once the constructor has returned. If construction
+  // throws, the storage is freed, `reference` is null again and the
+  // exception goes on.
   template <typename F>
   void createForm(F*& reference) {
     void* storage = ::operator new(sizeof(F));

@@ -79,14 +79,15 @@ class AccessibleButton final : public toolkit::AccessibleControl {
 TButton::TButton(TComponent& owner, const toolkit::ControlDefinition& d,
                  const toolkit::ControlContext& context)
     : TControl(owner, d, new ButtonWidget(*this, context.parent), context) {
-  auto* button = static_cast<QPushButton*>(widget());
+  auto* button = widgetAs<QPushButton>();
   button->setText(QString::fromStdString(d.caption));
-  button->setFocusPolicy(d.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  setTabStop(d.tabStop);
+  // With its parent's font a button keeps the style's button text colour.
   if (!d.parentFont) {
     // Only the enabled look: a disabled button keeps the greyed text.
     QPalette palette = button->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-      palette.setColor(group, QPalette::ButtonText, toolkit::qtColor(d.font.color));
+      palette.setColor(group, QPalette::ButtonText, toolkit::textColor(d));
     }
     button->setPalette(palette);
   }
@@ -99,9 +100,7 @@ TButton::TButton(TComponent& owner, const toolkit::ControlDefinition& d,
   }
 }
 
-std::string TButton::caption() const {
-  return static_cast<QPushButton*>(widget())->text().toStdString();
-}
+std::string TButton::caption() const { return widgetAs<QPushButton>()->text().toStdString(); }
 
 void TButton::click() {
   if (onClick) toolkit::runProtected([this] { onClick(this); });

@@ -39,6 +39,10 @@ void TControl::keepFocusOffThisControl() {
   if (widget_->hasFocus()) widget_->window()->setFocus(Qt::OtherFocusReason);
 }
 
+void TControl::setTabStop(bool tabStop) {
+  widget_->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 void TControl::setVisible(bool visible) {
   if (!visible) keepFocusOffThisControl();
   widget_->setVisible(visible);

@@ -1,7 +1,7 @@
 // The base of every control on a form: its widget, set up from the part of
-// the definition all controls share (name, font, place, state, hint), and
-// the focus rule for hiding and disabling. What a control shows and how it
-// reacts is its own class's business.
+// the definition all controls share (name, font, place, state, hint), the
+// focus rule for hiding and disabling, and the one for Tab. What a control
+// shows and how it reacts is its own class's business.
 #pragma once
 
 #include <string>
@@ -45,6 +45,15 @@ class TControl : public TComponent {
   // Takes `widget`, made on context.parent, and sets it up from `definition`.
   TControl(TComponent& owner, const toolkit::ControlDefinition& definition, QWidget* widget,
            const toolkit::ControlContext& context);
+
+  // The widget as the Qt class this control made it.
+  template <typename W>
+  W* widgetAs() const {
+    return static_cast<W*>(widget_);
+  }
+  // For a control that takes the focus: a click gives it the focus always,
+  // Tab and Backtab only when its definition's TabStop is on.
+  void setTabStop(bool tabStop);
 
  private:
   void keepFocusOffThisControl();

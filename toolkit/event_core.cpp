@@ -8,6 +8,7 @@
 #include <string>
 
 #include "toolkit/exceptions.h"
+#include "toolkit/text_rules.h"
 #include "toolkit/translations.h"
 
 namespace toolkit {
@@ -27,7 +28,7 @@ void reportToStandardError(const std::exception_ptr& e) {
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
   } catch (...) {
-    std::fprintf(stderr, "An error of unknown kind occurred.\n");
+    std::fprintf(stderr, "%s\n", kUnknownErrorText);
   }
 }
 

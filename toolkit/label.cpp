@@ -47,7 +47,7 @@ bool readsRightToLeft(const toolkit::ControlDefinition& d, const toolkit::Contro
 TLabel::TLabel(TComponent& owner, const toolkit::ControlDefinition& d,
                const toolkit::ControlContext& context)
     : TControl(owner, d, new CaptionLabel(readsRightToLeft(d, context), context.parent), context) {
-  auto* label = static_cast<QLabel*>(widget());
+  auto* label = widgetAs<QLabel>();
   label->setText(QString::fromStdString(d.caption));
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(d.wordWrap);
@@ -56,8 +56,7 @@ TLabel::TLabel(TComponent& owner, const toolkit::ControlDefinition& d,
   // Read right to left, labels align right.
   label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
   QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText,
-                   toolkit::qtColor(d.parentFont ? toolkit::Color::WindowText : d.font.color));
+  palette.setColor(QPalette::WindowText, toolkit::textColor(d));
   if (d.color && !d.parentColor) palette.setColor(QPalette::Window, toolkit::qtColor(*d.color));
   label->setPalette(palette);
   // Opaque: the label fills its rectangle, so a later one paints over an
@@ -66,8 +65,8 @@ TLabel::TLabel(TComponent& owner, const toolkit::ControlDefinition& d,
   if (d.autoSize) label->resize(label->sizeHint());
 }
 
-std::string TLabel::caption() const { return static_cast<QLabel*>(widget())->text().toStdString(); }
+std::string TLabel::caption() const { return widgetAs<QLabel>()->text().toStdString(); }
 
 void TLabel::setFocusControl(const TControl& control) {
-  static_cast<QLabel*>(widget())->setBuddy(control.widget());
+  widgetAs<QLabel>()->setBuddy(control.widget());
 }

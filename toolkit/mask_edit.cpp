@@ -307,12 +307,11 @@ TMaskEdit::TMaskEdit(TComponent& owner, const toolkit::ControlDefinition& d,
     : TControl(owner, d,
                new toolkit::MaskEditWidget(toolkit::modelOf(d), d.autoSelect, context.parent),
                context) {
-  auto* box = static_cast<toolkit::MaskEditWidget*>(widget());
-  box->setFocusPolicy(d.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  auto* box = widgetAs<toolkit::MaskEditWidget>();
+  setTabStop(d.tabStop);
   QPalette palette = box->palette();
   palette.setColor(QPalette::Base, toolkit::qtColor(d.color.value_or(toolkit::Color::Window)));
-  palette.setColor(QPalette::Text,
-                   toolkit::qtColor(d.parentFont ? toolkit::Color::WindowText : d.font.color));
+  palette.setColor(QPalette::Text, toolkit::textColor(d));
   box->setPalette(palette);
   if (context.rightToLeft && !d.parentBiDiMode && d.biDiMode == toolkit::BiDiMode::RightToLeft) {
     box->setLayoutDirection(Qt::RightToLeft);
@@ -320,10 +319,10 @@ TMaskEdit::TMaskEdit(TComponent& owner, const toolkit::ControlDefinition& d,
   }
 }
 toolkit::MaskModel& TMaskEdit::model() const {
-  return static_cast<toolkit::MaskEditWidget*>(widget())->model();
+  return widgetAs<toolkit::MaskEditWidget>()->model();
 }
 
-void TMaskEdit::showModel() const { static_cast<toolkit::MaskEditWidget*>(widget())->showModel(); }
+void TMaskEdit::showModel() const { widgetAs<toolkit::MaskEditWidget>()->showModel(); }
 
 std::string TMaskEdit::text() const { return model().text(); }
 

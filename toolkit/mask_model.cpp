@@ -6,82 +6,11 @@
 #include <utility>
 
 #include "toolkit/exceptions.h"
+#include "toolkit/utf8.h"
 
 namespace toolkit {
 
 namespace {
-
-constexpr char32_t kReplacement = U'\uFFFD';
-
-// Decodes the code point that starts at text[at] and moves `at` past it. An
-// ill-formed sequence gives nothing and is skipped as far as its bytes could
-// still have belonged to a valid one (the "maximal subpart"), so the next
-// call starts at the byte that gave it away.
-std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at++]);
-  if (lead < 0x80) return lead;
-  int more = 0;
-  char32_t code = 0;
-  // The range the first continuation byte must fall in; it is narrower after
-  // some leads, which rules out overlong forms, surrogates and codes past
-  // U+10FFFF without decoding them first.
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    more = 1;
-    code = lead & 0x1FU;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    more = 2;
-    code = lead & 0x0FU;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    more = 3;
-    code = lead & 0x07U;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return std::nullopt;
-  }
-  for (; more > 0; --more) {
-    if (at == text.size()) return std::nullopt;
-    const auto next = static_cast<unsigned char>(text[at]);
-    if (next < low || next > high) return std::nullopt;
-    code = (code << 6) | (next & 0x3FU);
-    low = 0x80;
-    high = 0xBF;
-    ++at;
-  }
-  return code;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  const auto byte = [&out](char32_t bits) { out += static_cast<char>(bits); };
-  if (c < 0x80) {
-    byte(c);
-  } else if (c < 0x800) {
-    byte(0xC0 | (c >> 6));
-    byte(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    byte(0xE0 | (c >> 12));
-    byte(0x80 | ((c >> 6) & 0x3F));
-    byte(0x80 | (c & 0x3F));
-  } else {
-    byte(0xF0 | (c >> 18));
-    byte(0x80 | ((c >> 12) & 0x3F));
-    byte(0x80 | ((c >> 6) & 0x3F));
-    byte(0x80 | (c & 0x3F));
-  }
-}
-
-// The text with every ill-formed sequence replaced, for quoting in messages.
-std::string wellFormed(std::string_view text) {
-  std::string out;
-  for (std::size_t at = 0; at < text.size();) {
-    appendUtf8(out, nextCodePoint(text, at).value_or(kReplacement));
-  }
-  return out;
-}
 
 bool isDecimalDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
@@ -134,7 +63,7 @@ std::optional<char32_t> upperLetter(char32_t c) {
 bool isLetter(char32_t c) { return upperLetter(c).has_value(); }
 
 [[noreturn]] void badMask(std::string_view mask, const std::string& what) {
-  throw Exception(what + " in the mask \"" + wellFormed(mask) + "\"");
+  throw Exception(what + " in the mask \"" + wellFormedUtf8(mask) + "\"");
 }
 
 }  // namespace
@@ -165,18 +94,19 @@ EditMask::EditMask(std::string_view mask) {
     } else if (c == U'A') {
       slot = MaskSlot::RequiredAlnum;
     } else {
-      badMask(mask, "\"" + wellFormed(pattern.substr(from, at - from)) +
+      badMask(mask, "\"" + wellFormedUtf8(pattern.substr(from, at - from)) +
                         "\" is not a mask character (9, 0, A or >)");
     }
     positions_.push_back({slot, upperCase});
   }
   if (positions_.empty()) badMask(mask, "no positions");
-  if (keep != "1") badMask(mask, "the second field must be 1, not \"" + wellFormed(keep) + "\"");
+  if (keep != "1")
+    badMask(mask, "the second field must be 1, not \"" + wellFormedUtf8(keep) + "\"");
 
   std::size_t at = 0;
   const std::optional<char32_t> c = blank.empty() ? std::nullopt : nextCodePoint(blank, at);
   if (!c || at != blank.size()) {
-    badMask(mask, "the blank must be one character, not \"" + wellFormed(blank) + "\"");
+    badMask(mask, "the blank must be one character, not \"" + wellFormedUtf8(blank) + "\"");
   }
   if (isDecimalDigit(*c) || isLetter(*c)) {
     badMask(mask, "the blank must not be a letter or a digit");
@@ -292,7 +222,7 @@ void MaskModel::paste(std::string_view text) {
   if (hasSelection()) blankRange(start, selectionEnd());
   int p = start;
   for (std::size_t at = 0; p < size() && at < text.size(); ++p) {
-    const char32_t c = nextCodePoint(text, at).value_or(kReplacement);
+    const char32_t c = nextCodePoint(text, at).value_or(kReplacementCharacter);
     text_[static_cast<std::size_t>(p)] = mask_.accepts(p, c) ? mask_.entered(p, c) : mask_.blank();
   }
   setCaret(p);
@@ -367,7 +297,7 @@ std::u32string MaskModel::fitted(std::string_view text) const {
   std::u32string result;
   result.reserve(length);
   for (std::size_t at = 0; result.size() < length && at < text.size();) {
-    const char32_t c = nextCodePoint(text, at).value_or(kReplacement);
+    const char32_t c = nextCodePoint(text, at).value_or(kReplacementCharacter);
     result += c == U' ' ? mask_.blank() : c;
   }
   result.resize(length, mask_.blank());

@@ -5,11 +5,8 @@
 // what the model holds, so every rule can be tested and fuzzed without a
 // display.
 //
-// Texts cross the interface as UTF-8. Undecodable input never fails: each
-// maximal ill-formed subsequence (a byte that cannot start a sequence, or a
-// sequence cut short, overlong, a surrogate or above U+10FFFF, as far as it
-// goes before it is found out) becomes one U+FFFD, the way the Unicode
-// standard recommends.
+// Texts cross the interface as UTF-8; undecodable input never fails, each
+// ill-formed sequence becomes one U+FFFD (toolkit/utf8.h).
 #pragma once
 
 #include <algorithm>

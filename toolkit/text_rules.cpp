@@ -2,14 +2,14 @@
 
 #include <QString>
 
+#include "toolkit/utf8.h"
+
 namespace toolkit {
 
 std::string errorBoxText(std::string_view message) {
   std::string text(message);
-  if (text.empty()) return text;
-  const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  const char32_t last = decoded.isEmpty() ? U'\0' : decoded.toStdU32String().back();
-  if (last > U'.') text += '.';
+  const std::u32string decoded = decodeUtf8(text);
+  if (!decoded.empty() && decoded.back() > U'.') text += '.';
   return text;
 }
 
@@ -19,6 +19,8 @@ std::string titleFromExecutablePath(std::string_view path) {
     name.remove_prefix(slash + 1);
   }
   if (const auto dot = name.find('.'); dot != std::string_view::npos) name = name.substr(0, dot);
+  // Qt lowers the case, so Qt decodes: undecodable bytes become U+FFFD by
+  // its own rule, which may give more of them than toolkit/utf8.h's.
   const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
   if (title.isEmpty()) return {};
   // The first character may be a surrogate pair; keep the whole code point.

@@ -1,13 +1,19 @@
 // The texts the toolkit derives by rule: the error box's text from an
 // exception message, the application title from the executable's path, and
-// a caption as assistive technology reads it. Pure functions; showing them
-// is their callers' business.
+// a caption as assistive technology reads it; and the fixed texts of an
+// error from outside the toolkit. Pure functions; showing them is their
+// callers' business.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace toolkit {
+
+// What is shown of an exception from outside the toolkit's own family: the
+// caption of its box, and the text when it does not even say what it is.
+inline constexpr const char* kForeignErrorCaption = "Application Error";
+inline constexpr const char* kUnknownErrorText = "An error of unknown kind occurred.";
 
 // The message with "." appended when its last character's code is greater
 // than that of "." (so a message ending in a letter, a digit, "?" or ":" gets
