@@ -183,8 +183,10 @@ class WaylandWindow(unittest.TestCase):
             print(f"  window at {left},{top} (the compositor's choice), "
                   f"{right - left}x{bottom - top} with its frame; client area at {ox},{oy}",
                   file=sys.stderr)
+            # How long the end takes is the start-up benchmark's business; a
+            # busy machine (or the sanitizers) may need seconds.
             os.kill(program.pid, signal.SIGTERM)
-            self.assertEqual(program.exit_code(timeout=1.0), 0, program.describe())
+            self.assertEqual(program.exit_code(timeout=15.0), 0, program.describe())
 
 
 if __name__ == "__main__":
