@@ -108,6 +108,11 @@ class Lesson(x11test.ManagedScreenTest):
         with Program(TETRAD) as program:
             window = self.screen.wait_for_window(program, CAPTION)
             self.manager.wait_until_active(window)
+            # The definition's place and size are those of the framed window
+            # (Qt fits the client area once the frame is known).
+            outer = x11test.poll(lambda: self.screen.outer_area(window),
+                                 lambda area: area == (192, 107, 544, 375))
+            self.assertEqual(outer, (192, 107, 544, 375), "the window with its frame")
             self.origin = self.screen.client_area(window)[:2]
             tops = x11test.top_level_nodes(x11test.accessible_application(program))
             self.assertEqual([n.name for n in tops], [CAPTION],

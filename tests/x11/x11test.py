@@ -193,6 +193,14 @@ class Screen:
         origin = self.root.translate_coords(window, 0, 0)
         return origin.x, origin.y, geometry.width, geometry.height
 
+    def outer_area(self, window):
+        """(x, y, width, height) of the window with the frame the window
+        manager put around it (the window itself when unframed)."""
+        while (parent := window.query_tree().parent).id != self.root.id:
+            window = parent
+        geometry = window.get_geometry()
+        return geometry.x, geometry.y, geometry.width, geometry.height
+
     def active_window(self):
         value = self._property(self.root, "_NET_ACTIVE_WINDOW")
         return int(value[0]) if value is not None and len(value) else None
