@@ -1,4 +1,4 @@
-#include "toolkit/form_definition.h"
+#include "toolkit/core/form_definition.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/exceptions.h"
+#include "toolkit/core/exceptions.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "toolkit/button.h"
-#include "toolkit/exceptions.h"
+#include "toolkit/core/exceptions.h"
 #include "toolkit/label.h"
 #include "toolkit/mask_edit.h"
 

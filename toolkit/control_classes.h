@@ -4,7 +4,7 @@
 #pragma once
 
 #include "toolkit/control.h"
-#include "toolkit/form_definition.h"
+#include "toolkit/core/form_definition.h"
 
 namespace toolkit {
 

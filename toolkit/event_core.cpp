@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "toolkit/exceptions.h"
-#include "toolkit/text_rules.h"
+#include "toolkit/core/exceptions.h"
+#include "toolkit/core/text_rules.h"
 #include "toolkit/translations.h"
 
 namespace toolkit {

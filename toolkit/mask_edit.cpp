@@ -13,8 +13,8 @@
 #include <algorithm>
 
 #include "toolkit/appearance.h"
-#include "toolkit/exceptions.h"
-#include "toolkit/form_definition.h"
+#include "toolkit/core/exceptions.h"
+#include "toolkit/core/form_definition.h"
 #include "toolkit/mask_edit_widget.h"
 
 namespace toolkit {

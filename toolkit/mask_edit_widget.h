@@ -9,8 +9,8 @@
 #include <QKeySequence>
 #include <QLineEdit>
 
+#include "toolkit/core/mask_model.h"
 #include "toolkit/event_core.h"
-#include "toolkit/mask_model.h"
 
 namespace toolkit {
 

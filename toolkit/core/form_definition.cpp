@@ -1,4 +1,4 @@
-#include "form_definition.h"
+#include "toolkit/core/form_definition.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +13,7 @@
 #include <map>
 #include <utility>
 
-#include "exceptions.h"
+#include "toolkit/core/exceptions.h"
 
 namespace toolkit {
 
