@@ -8,7 +8,7 @@
 #include "toolkit/core/exceptions.h"
 #include "toolkit/core/form_definition.h"
 #include "toolkit/core/text_rules.h"
-#include "toolkit/event_core.h"
+#include "toolkit/protected_call.h"
 
 namespace {
 

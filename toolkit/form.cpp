@@ -12,10 +12,10 @@
 
 #include "toolkit/announcer.h"
 #include "toolkit/appearance.h"
+#include "toolkit/application_core.h"
 #include "toolkit/control_classes.h"
 #include "toolkit/core/form_definition.h"
 #include "toolkit/core/text_rules.h"
-#include "toolkit/event_core.h"
 #include "toolkit/form_window.h"
 
 namespace {

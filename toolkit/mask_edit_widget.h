@@ -10,7 +10,7 @@
 #include <QLineEdit>
 
 #include "toolkit/core/mask_model.h"
-#include "toolkit/event_core.h"
+#include "toolkit/focus_rules.h"
 
 namespace toolkit {
 
