@@ -38,7 +38,7 @@ std::string formDefinitionText(std::string_view className) {
 TForm::TForm(TComponent* owner, std::string_view className, const THandlers& handlers)
     : TComponent(owner) {
   const toolkit::FormDefinition definition =
-      toolkit::readFormDefinition(formDefinitionText(className));
+      toolkit::readFormDefinition(formDefinitionText(className), toolkit::controlClassProperties);
   const double scale = toolkit::creationScale(definition);
   const bool rightToLeft = toolkit::platform().readsRightToLeft();
   window_ = std::make_unique<toolkit::FormWindow>(definition, scale, rightToLeft);
