@@ -8,13 +8,11 @@
 #include "toolkit/core/form_definition.h"
 #include "toolkit/mask_edit_widget.h"
 
-namespace toolkit {
-
 namespace {
 
-MaskModel modelOf(const ControlDefinition& d) {
+toolkit::MaskModel modelOf(const toolkit::ControlDefinition& d) {
   try {
-    return MaskModel(EditMask(d.editMask), d.text);
+    return toolkit::MaskModel(toolkit::EditMask(d.editMask), d.text);
   } catch (const Exception& e) {
     throw Exception(d.name + ".EditMask: " + e.message());
   }
@@ -22,12 +20,9 @@ MaskModel modelOf(const ControlDefinition& d) {
 
 }  // namespace
 
-}  // namespace toolkit
-
 TMaskEdit::TMaskEdit(TComponent& owner, const toolkit::ControlDefinition& d,
                      const toolkit::ControlContext& context)
-    : TControl(owner, d,
-               new toolkit::MaskEditWidget(toolkit::modelOf(d), d.autoSelect, context.parent),
+    : TControl(owner, d, new toolkit::MaskEditWidget(modelOf(d), d.autoSelect, context.parent),
                context) {
   auto* box = widgetAs<toolkit::MaskEditWidget>();
   setTabStop(d.tabStop);
