@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/mask_model.h"
+#include "toolkit/core/mask_model.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/exceptions.h"
-#include "toolkit/mask_model.h"
+#include "toolkit/core/exceptions.h"
+#include "toolkit/core/mask_model.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "toolkit/form_definition.h"
+#include "toolkit/core/form_definition.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,25 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "toolkit/exceptions.h"
+#include "toolkit/core/exceptions.h"
 
 namespace {
 
-using toolkit::readFormDefinition;
+// The reader knows the control classes it is given; these are the
+// program's, each by its own property table.
+const toolkit::ControlProperties* programClass(std::string_view name) {
+  if (name == "TLabel") return &toolkit::labelProperties();
+  if (name == "TButton") return &toolkit::buttonProperties();
+  if (name == "TMaskEdit") return &toolkit::maskEditProperties();
+  return nullptr;
+}
+
+toolkit::FormDefinition readFormDefinition(std::string_view json) {
+  return toolkit::readFormDefinition(json, programClass);
+}
 
 std::string lessonDefinition() {
   std::ifstream file(LESSON_DEFINITION);

@@ -1,4 +1,4 @@
-#include "toolkit/mask_model.h"
+#include "toolkit/core/mask_model.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/exceptions.h"
+#include "toolkit/core/exceptions.h"
 
 namespace {
 

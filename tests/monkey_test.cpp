@@ -39,8 +39,8 @@
 #include "lesson_window/form1.h"
 #include "memory_probe.h"
 #include "toolkit/application.h"
+#include "toolkit/core/utf8.h"
 #include "toolkit/mask_edit_widget.h"
-#include "toolkit/utf8.h"
 #include "widget_support.h"
 #include "x_server_input.h"
 

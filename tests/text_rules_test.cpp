@@ -1,4 +1,4 @@
-#include "toolkit/text_rules.h"
+#include "toolkit/core/text_rules.h"
 
 #include <gtest/gtest.h>
 

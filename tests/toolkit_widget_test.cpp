@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "toolkit/application.h"
-#include "toolkit/event_core.h"
+#include "toolkit/protected_call.h"
 #include "widget_support.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "toolkit/event_core.h"
+#include "toolkit/focus_rules.h"
+#include "toolkit/protected_call.h"
 
 namespace toolkit {
 

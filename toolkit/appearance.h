@@ -11,7 +11,7 @@
 #include <QRect>
 #include <QString>
 
-#include "toolkit/form_definition.h"
+#include "toolkit/core/form_definition.h"
 
 namespace toolkit {
 

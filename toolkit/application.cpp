@@ -3,10 +3,11 @@
 #include <array>
 
 #include "toolkit/appearance.h"
+#include "toolkit/application_core.h"
+#include "toolkit/core/text_rules.h"
 #include "toolkit/error_box.h"
-#include "toolkit/event_core.h"
 #include "toolkit/form_window.h"
-#include "toolkit/text_rules.h"
+#include "toolkit/protected_call.h"
 
 TApplication* Application = nullptr;
 

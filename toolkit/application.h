@@ -10,7 +10,7 @@
 #include <string>
 
 #include "toolkit/component.h"
-#include "toolkit/exceptions.h"
+#include "toolkit/core/exceptions.h"
 #include "toolkit/form.h"
 #include "toolkit/platform.h"
 

@@ -5,10 +5,10 @@
 
 #include "toolkit/accessible_control.h"
 #include "toolkit/appearance.h"
-#include "toolkit/event_core.h"
-#include "toolkit/exceptions.h"
-#include "toolkit/form_definition.h"
-#include "toolkit/text_rules.h"
+#include "toolkit/core/exceptions.h"
+#include "toolkit/core/form_definition.h"
+#include "toolkit/core/text_rules.h"
+#include "toolkit/protected_call.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QWidget>
 
 #include "toolkit/appearance.h"
-#include "toolkit/event_core.h"
-#include "toolkit/form_definition.h"
+#include "toolkit/application_core.h"
+#include "toolkit/core/form_definition.h"
 
 TControl::TControl(TComponent& owner, const toolkit::ControlDefinition& d, QWidget* widget,
                    const toolkit::ControlContext& context)

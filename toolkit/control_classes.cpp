@@ -1,10 +1,9 @@
 #include "toolkit/control_classes.h"
 
 #include <array>
-#include <utility>
 
 #include "toolkit/button.h"
-#include "toolkit/exceptions.h"
+#include "toolkit/core/exceptions.h"
 #include "toolkit/label.h"
 #include "toolkit/mask_edit.h"
 
@@ -21,19 +20,35 @@ TControl* build(TComponent& owner, const ControlDefinition& d, const ControlCont
   return new T(owner, d, context);  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
 }
 
-constexpr std::array<std::pair<ControlClass, Builder>, 3> kClasses{{
-    {ControlClass::Label, build<TLabel>},
-    {ControlClass::Button, build<TButton>},
-    {ControlClass::MaskEdit, build<TMaskEdit>},
+struct ControlClassRow {
+  std::string_view name;  // as a definition writes it
+  const ControlProperties& (*properties)();
+  Builder build;
+};
+
+constexpr std::array<ControlClassRow, 3> kClasses{{
+    {"TLabel", labelProperties, build<TLabel>},
+    {"TButton", buttonProperties, build<TButton>},
+    {"TMaskEdit", maskEditProperties, build<TMaskEdit>},
 }};
+
+const ControlClassRow* rowNamed(std::string_view className) {
+  for (const ControlClassRow& row : kClasses) {
+    if (row.name == className) return &row;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
+const ControlProperties* controlClassProperties(std::string_view className) {
+  const ControlClassRow* row = rowNamed(className);
+  return row ? &row->properties() : nullptr;
+}
+
 TControl* buildControl(TComponent& owner, const ControlDefinition& d,
                        const ControlContext& context) {
-  for (const auto& [cls, builder] : kClasses) {
-    if (cls == d.controlClass) return builder(owner, d, context);
-  }
+  if (const ControlClassRow* row = rowNamed(d.className)) return row->build(owner, d, context);
   throw Exception(d.name + ".class: no control class \"" + d.className + "\" here");
 }
 

@@ -12,11 +12,11 @@
 
 #include "toolkit/announcer.h"
 #include "toolkit/appearance.h"
+#include "toolkit/application_core.h"
 #include "toolkit/control_classes.h"
-#include "toolkit/event_core.h"
-#include "toolkit/form_definition.h"
+#include "toolkit/core/form_definition.h"
+#include "toolkit/core/text_rules.h"
 #include "toolkit/form_window.h"
-#include "toolkit/text_rules.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::string formDefinitionText(std::string_view className) {
 TForm::TForm(TComponent* owner, std::string_view className, const THandlers& handlers)
     : TComponent(owner) {
   const toolkit::FormDefinition definition =
-      toolkit::readFormDefinition(formDefinitionText(className));
+      toolkit::readFormDefinition(formDefinitionText(className), toolkit::controlClassProperties);
   const double scale = toolkit::creationScale(definition);
   const bool rightToLeft = toolkit::platform().readsRightToLeft();
   window_ = std::make_unique<toolkit::FormWindow>(definition, scale, rightToLeft);

@@ -12,7 +12,7 @@
 
 #include "toolkit/button.h"
 #include "toolkit/component.h"
-#include "toolkit/exceptions.h"
+#include "toolkit/core/exceptions.h"
 #include "toolkit/label.h"
 #include "toolkit/mask_edit.h"
 

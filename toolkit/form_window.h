@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "toolkit/form_definition.h"
+#include "toolkit/core/form_definition.h"
 
 namespace toolkit {
 

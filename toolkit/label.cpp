@@ -5,7 +5,7 @@
 #include <QStyle>
 
 #include "toolkit/appearance.h"
-#include "toolkit/form_definition.h"
+#include "toolkit/core/form_definition.h"
 
 namespace {
 

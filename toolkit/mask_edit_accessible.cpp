@@ -93,9 +93,4 @@ class AccessibleBox final : public AccessibleControl, public QAccessibleTextInte
 
 void installMaskEditAccessibility() { installAccessibleInterface<MaskEditWidget, AccessibleBox>(); }
 
-void MaskEditWidget::selectUnits(int anchor, int focus) {
-  model_.select(positionOfUnits(anchor), positionOfUnits(focus));
-  showModel();
-}
-
 }  // namespace toolkit

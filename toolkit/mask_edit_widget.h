@@ -9,8 +9,8 @@
 #include <QKeySequence>
 #include <QLineEdit>
 
-#include "toolkit/event_core.h"
-#include "toolkit/mask_model.h"
+#include "toolkit/core/mask_model.h"
+#include "toolkit/focus_rules.h"
 
 namespace toolkit {
 

@@ -1,4 +1,4 @@
-#include "form_definition.h"
+#include "toolkit/core/form_definition.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +13,7 @@
 #include <map>
 #include <utility>
 
-#include "exceptions.h"
+#include "toolkit/core/exceptions.h"
 
 namespace toolkit {
 
@@ -233,8 +233,16 @@ const Setter<C> kTabOrder = [](C& c, const QJsonValue& v, const Place& at) {
   if (c.tabOrder < 0 || c.tabOrder > 32767) at.fail("expected a tab position from 0 to 32767");
 };
 
-const PropertyTable<C>& propertiesOf(ControlClass cls) {
-  static const PropertyTable<C> label = withCommon({
+}  // namespace
+
+class ControlProperties {
+ public:
+  explicit ControlProperties(PropertyTable<C> own) : table(withCommon(std::move(own))) {}
+  const PropertyTable<C> table;
+};
+
+const ControlProperties& labelProperties() {
+  static const ControlProperties properties({
       {"Caption", textMember<C>(&C::caption)},
       {"Color", kColor},
       {"ParentColor", boolMember<C>(&C::parentColor)},
@@ -243,13 +251,21 @@ const PropertyTable<C>& propertiesOf(ControlClass cls) {
       {"Transparent", boolMember<C>(&C::transparent)},
       {"FocusControl", textMember<C>(&C::focusControl)},
   });
-  static const PropertyTable<C> button = withCommon({
+  return properties;
+}
+
+const ControlProperties& buttonProperties() {
+  static const ControlProperties properties({
       {"Caption", textMember<C>(&C::caption)},
       {"TabOrder", kTabOrder},
       {"TabStop", boolMember<C>(&C::tabStop)},
       {"OnClick", textMember<C>(&C::onClick)},
   });
-  static const PropertyTable<C> maskEdit = withCommon({
+  return properties;
+}
+
+const ControlProperties& maskEditProperties() {
+  static const ControlProperties properties({
       {"Color", kColor},
       {"TabOrder", kTabOrder},
       {"TabStop", boolMember<C>(&C::tabStop)},
@@ -266,16 +282,10 @@ const PropertyTable<C>& propertiesOf(ControlClass cls) {
        }},
       {"ParentBiDiMode", boolMember<C>(&C::parentBiDiMode)},
   });
-  switch (cls) {
-    case ControlClass::Label:
-      return label;
-    case ControlClass::Button:
-      return button;
-    case ControlClass::MaskEdit:
-      return maskEdit;
-  }
-  return label;
+  return properties;
 }
+
+namespace {
 
 using F = FormDefinition;
 
@@ -365,30 +375,24 @@ QJsonObject propertiesObject(const QJsonObject& object, const Place& at,
   return props.toObject();
 }
 
-ControlDefinition control(const QJsonValue& value, const Place& list) {
+ControlDefinition control(const QJsonValue& value, const Place& list,
+                          const ControlClassLookup& classes) {
   if (!value.isObject()) list.fail("expected a control object");
   const QJsonObject object = value.toObject();
   ControlDefinition c;
   c.name = identifier(object, "name", list);
   const Place at(c.name);
   c.className = identifier(object, "class", at);
-  if (c.className == "TLabel") {
-    c.controlClass = ControlClass::Label;
-  } else if (c.className == "TButton") {
-    c.controlClass = ControlClass::Button;
-  } else if (c.className == "TMaskEdit") {
-    c.controlClass = ControlClass::MaskEdit;
-  } else {
-    (at / "class").fail("unknown class \"" + c.className + "\"");
-  }
+  const ControlProperties* properties = classes(c.className);
+  if (!properties) (at / "class").fail("unknown class \"" + c.className + "\"");
   applyProperties(c, propertiesObject(object, at, {"class", "name", "properties"}), at,
-                  propertiesOf(c.controlClass));
+                  properties->table);
   return c;
 }
 
 }  // namespace
 
-FormDefinition readFormDefinition(std::string_view json) {
+FormDefinition readFormDefinition(std::string_view json, const ControlClassLookup& classes) {
   QJsonParseError error{};
   const QJsonDocument doc =
       QJsonDocument::fromJson(QByteArray(json.data(), static_cast<qsizetype>(json.size())), &error);
@@ -411,7 +415,7 @@ FormDefinition readFormDefinition(std::string_view json) {
   if (!controls.isUndefined() && !controls.isArray()) (at / "controls").fail("expected a list");
   QSet<QString> names{QString::fromStdString(form.name)};
   for (const QJsonValue v : controls.toArray()) {
-    ControlDefinition c = control(v, at / "controls");
+    ControlDefinition c = control(v, at / "controls", classes);
     if (names.contains(QString::fromStdString(c.name))) {
       Place(c.name).fail("a component of this name exists already");
     }

@@ -1,4 +1,4 @@
-#include "utf8.h"
+#include "toolkit/core/utf8.h"
 
 namespace toolkit {
 

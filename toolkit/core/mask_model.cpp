@@ -1,12 +1,12 @@
-#include "mask_model.h"
+#include "toolkit/core/mask_model.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <utility>
 
-#include "toolkit/exceptions.h"
-#include "toolkit/utf8.h"
+#include "toolkit/core/exceptions.h"
+#include "toolkit/core/utf8.h"
 
 namespace toolkit {
 

@@ -4,6 +4,7 @@
 // misbehaving later. Building widgets from the data is the form's business.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,11 +30,8 @@ struct FontDefinition {
   bool operator==(const FontDefinition&) const = default;
 };
 
-enum class ControlClass { Label, Button, MaskEdit };
-
 struct ControlDefinition {
-  ControlClass controlClass = ControlClass::Label;
-  std::string className;  // as written, for messages
+  std::string className;  // the control class that builds it, one the reader knew
   std::string name;
   int left = 0;
   int top = 0;
@@ -94,9 +92,22 @@ struct FormDefinition {
   std::vector<ControlDefinition> controls;  // in creation order
 };
 
+// What a control class takes from a definition: the table of its own
+// properties and those every control has. The reader keeps one for each
+// kind of control; a control class names the one it takes.
+class ControlProperties;
+const ControlProperties& labelProperties();
+const ControlProperties& buttonProperties();
+const ControlProperties& maskEditProperties();
+
+// The control classes a definition may name: the properties of the class
+// written `className`, or null where no such class is known.
+using ControlClassLookup = std::function<const ControlProperties*(std::string_view className)>;
+
 // Parses and checks a definition. Throws Exception whose message names the
 // form or control and the property at fault, e.g. "Label1.Left: expected an
-// integer". Handler names are checked later, against the form's handlers.
-FormDefinition readFormDefinition(std::string_view json);
+// integer"; a control's class must be one `classes` knows. Handler names are
+// checked later, against the form's handlers.
+FormDefinition readFormDefinition(std::string_view json, const ControlClassLookup& classes);
 
 }  // namespace toolkit

@@ -1,8 +1,8 @@
-#include "text_rules.h"
+#include "toolkit/core/text_rules.h"
 
 #include <QString>
 
-#include "toolkit/utf8.h"
+#include "toolkit/core/utf8.h"
 
 namespace toolkit {
 
@@ -20,7 +20,7 @@ std::string titleFromExecutablePath(std::string_view path) {
   }
   if (const auto dot = name.find('.'); dot != std::string_view::npos) name = name.substr(0, dot);
   // Qt lowers the case, so Qt decodes: undecodable bytes become U+FFFD by
-  // its own rule, which may give more of them than toolkit/utf8.h's.
+  // its own rule, which may give more of them than toolkit/core/utf8.h's.
   const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
   if (title.isEmpty()) return {};
   // The first character may be a surrogate pair; keep the whole code point.

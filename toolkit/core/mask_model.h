@@ -6,7 +6,7 @@
 // display.
 //
 // Texts cross the interface as UTF-8; undecodable input never fails, each
-// ill-formed sequence becomes one U+FFFD (toolkit/utf8.h).
+// ill-formed sequence becomes one U+FFFD (toolkit/core/utf8.h).
 #pragma once
 
 #include <algorithm>

@@ -1,0 +1,94 @@
+#include "toolkit/display_opening.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace toolkit {
+
+namespace {
+
+// Qt's own handler (or the one installed before ours): never null.
+QtMessageHandler gQtHandler = nullptr;
+std::string gProgramName;
+// The platforms the program gave Qt to try where the user chose none.
+std::string gChosenPlatforms;
+// Whether Qt has opened the display, and whether a window has been on it
+// (read by Qt's Wayland event thread too).
+bool gOpened = false;
+std::atomic<bool> gShown = false;
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return std::string(name) + (value ? "=\"" + std::string(value) + "\"" : " unset");
+}
+
+std::string whatWasTried() {
+  const std::string platform =
+      gChosenPlatforms.empty() ? variable("QT_QPA_PLATFORM")
+                               : "platforms \"" + gChosenPlatforms + "\" for QT_QPA_PLATFORM unset";
+  return platform + ", " + variable("WAYLAND_DISPLAY") + ", " + variable("DISPLAY");
+}
+
+// Qt 6.4 ends the process with code 1 after one of these warnings when the
+// compositor or the X server goes away under it.
+bool saysDisplayWentAway(const QString& message) {
+  return message.startsWith(QLatin1String("The Wayland connection broke")) ||
+         message.startsWith(QLatin1String("The Wayland connection experienced a fatal error")) ||
+         message.startsWith(QLatin1String("The X11 connection broke"));
+}
+
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg && !gOpened) {
+    // No platform plugin could open a display: Qt would abort with advice
+    // about reinstalling.
+    std::fputs(
+        (gProgramName + ": no display could be opened (tried " + whatWasTried() + ")\n").c_str(),
+        stderr);
+    // Nothing is open yet that needs closing; returning would abort.
+    std::_Exit(1);
+  }
+  if (type == QtWarningMsg && saysDisplayWentAway(message)) {
+    // A display that goes away under a shown window is how a log-out reaches
+    // the program; nothing of the lesson is kept, so it ends as a close does.
+    // Qt's state is beyond use by now: no destructors, no exit handlers.
+    if (gShown) std::_Exit(0);
+    std::fputs((gProgramName + ": the display went away before the window was shown (" +
+                variable("WAYLAND_DISPLAY") + ", " + variable("DISPLAY") + ")\n")
+                   .c_str(),
+               stderr);
+    std::_Exit(1);
+  }
+  gQtHandler(type, context, message);
+}
+
+// On a Wayland session with an X server (DISPLAY set) the program prefers
+// that X server, the session's Xwayland: there the desktop frames the window
+// itself at the defined outer size and place, shows the program's icon and
+// turns the X bell into its alert. Where it cannot be reached, Wayland
+// follows. A platform the user chose always wins.
+void choosePlatform() {
+  const char* display = std::getenv("DISPLAY");
+  if (!std::getenv("QT_QPA_PLATFORM") && display && *display) {
+    gChosenPlatforms = "xcb;wayland";
+    ::setenv("QT_QPA_PLATFORM", gChosenPlatforms.c_str(), 1);
+  }
+}
+
+}  // namespace
+
+DisplayOpening::DisplayOpening(const char* programPath) {
+  const std::string path = programPath ? programPath : "";
+  gProgramName = path.substr(path.find_last_of('/') + 1);
+  choosePlatform();
+  gQtHandler = qInstallMessageHandler(onQtMessage);
+}
+
+void DisplayOpening::opened() { gOpened = true; }
+
+void DisplayOpening::shown() { gShown = true; }
+
+}  // namespace toolkit
