@@ -96,12 +96,12 @@ def end_everything(grace=1.5):
                 os.kill(pid, sig)
             except ProcessLookupError:
                 pass
-        deadline = time.monotonic() + wait
-        while time.monotonic() < deadline:
+        def still_there():
             reap()
-            if not descendants():
-                return
-            time.sleep(0.02)
+            return descendants()
+
+        if not poll(still_there, lambda left: not left, timeout=wait, interval=0.02):
+            return
     left = descendants()
     if left:
         log(f"could not end processes {sorted(left)}")
@@ -132,11 +132,12 @@ class Run:
         finally:
             os.close(writer)
         line = b""
-        deadline = time.monotonic() + timeout
         with os.fdopen(reader, "rb", buffering=0) as pipe:
             os.set_blocking(pipe.fileno(), False)
-            while not line.endswith(b"\n"):
-                if time.monotonic() > deadline or proc.poll() is not None:
+
+            def read_more():
+                nonlocal line
+                if proc.poll() is not None:
                     raise RuntimeError(f"{name} did not start")
                 try:
                     chunk = pipe.read(256)
@@ -146,8 +147,10 @@ class Run:
                     line += chunk
                 elif chunk == b"":
                     raise RuntimeError(f"{name} closed its address pipe without one")
-                else:
-                    time.sleep(0.01)
+                return line
+
+            if not poll(read_more, lambda l: l.endswith(b"\n"), timeout=timeout, interval=0.01):
+                raise RuntimeError(f"{name} did not start")
         return proc, line.decode().strip()
 
     def start_x(self):

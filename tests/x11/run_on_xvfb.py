@@ -7,7 +7,6 @@ Debian's /usr/bin/python3 on purpose: the tests it runs need its packages.
 import sys
 
 from support import servers
-from support.servers import Run, log, main  # noqa: F401  (for the runners not yet moved)
 
 if __name__ == "__main__":
     sys.exit(servers.main())
