@@ -13,8 +13,9 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
+
+from support.waiting import poll
 
 PROGRAM = None  # set from the command line
 
@@ -40,11 +41,9 @@ class CommandLine(unittest.TestCase):
                                        env=environment, stdin=subprocess.DEVNULL,
                                        stderr=subprocess.PIPE, text=True)
             try:
-                deadline = time.monotonic() + 20
-                while running.poll() is None and time.monotonic() < deadline:
-                    if listens_for_sigterm(running.pid):
-                        break
-                    time.sleep(0.05)
+                poll(lambda: listens_for_sigterm(running.pid),
+                     lambda listens: listens or running.poll() is not None, timeout=20,
+                     interval=0.05)
                 self.assertIsNone(running.poll(), "the program ended by itself")
                 self.assertTrue(listens_for_sigterm(running.pid),
                                 "the program did not start within 20 seconds")

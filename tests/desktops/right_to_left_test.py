@@ -11,17 +11,15 @@ and size, the buttons their centred captions.
 
 import os
 import subprocess
-import sys
 import tempfile
 import unittest
 
 from PIL import Image
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
-
-import x11test  # noqa: E402
-from x11test import Program, Screen  # noqa: E402
-from Xlib import X  # noqa: E402
+from support import programs, waiting
+from support.programs import Program
+from support.windows import Screen
+from Xlib import X
 
 CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 TETRAD = None  # set from the command line
@@ -88,7 +86,7 @@ class RightToLeftSession(unittest.TestCase):
                 same = last[0] is not None and image.tobytes() == last[0].tobytes()
                 last[0] = image
                 return same and ink_runs(image, LABEL1) is not None
-            image = x11test.poll(drawn, settled, interval=0.2)
+            image = waiting.poll(drawn, settled, interval=0.2)
             self.assertNotIn("locale", program.output().lower(), program.describe())
             return image
 
@@ -104,5 +102,5 @@ class RightToLeftSession(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TETRAD = x11test.take_program_argument()
+    TETRAD = programs.take_program_argument()
     unittest.main(verbosity=2)

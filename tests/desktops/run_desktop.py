@@ -15,7 +15,7 @@ manager; COMMAND gets DISPLAY and SESSION_MANAGER, QT_QPA_PLATFORM unset.
 
 DESKTOP_PID names the compositor (gnome, kwin) or the session manager (xfce)
 for a test that ends it under the program. Everything else, and the promise to
-end every process started under it whatever happens, is run_on_xvfb.py's,
+end every process started under it whatever happens, is support/servers.py's,
 whose runner this one extends.
 """
 
@@ -25,21 +25,16 @@ import signal
 import socket
 import subprocess
 import sys
-import time
+
+from support import servers
+from support.servers import accepts
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "x11"))
-sys.path.insert(0, os.path.join(HERE, "..", "wayland"))
-
-import run_on_xvfb  # noqa: E402
-from run_on_weston import WestonRun  # noqa: E402
-
-accepts = WestonRun.accepts
 
 SOCKET = "wayland-tetrad-desktop"
 
 
-class DesktopRun(run_on_xvfb.Run):
+class DesktopRun(servers.Run):
     desktop = None  # which of them, from the command line
 
     def prepare_environment(self):
@@ -51,13 +46,6 @@ class DesktopRun(run_on_xvfb.Run):
         self.env.update({"HOME": home, "LANG": "C.UTF-8"})
         if self.desktop != "xfce":
             self.env["XDG_SESSION_TYPE"] = "wayland"
-
-    def wait_until(self, condition, proc, failure, timeout=60):
-        deadline = time.monotonic() + timeout
-        while not condition():
-            if time.monotonic() > deadline or proc.poll() is not None:
-                raise RuntimeError(failure)
-            time.sleep(0.05)
 
     def log_text(self, name):
         path = dict(self.logs)[name]
@@ -86,7 +74,7 @@ class DesktopRun(run_on_xvfb.Run):
         self.work, work = os.path.join(self.work, "system"), self.work
         try:
             os.mkdir(self.work, 0o700)
-            run_on_xvfb.Run.start_session_bus(self)
+            servers.Run.start_session_bus(self)
         finally:
             self.work = work
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]
@@ -103,7 +91,7 @@ class DesktopRun(run_on_xvfb.Run):
             except RuntimeError as e:
                 if attempt == 3:
                     raise
-                run_on_xvfb.log(f"{e}; starting GNOME Shell again")
+                servers.log(f"{e}; starting GNOME Shell again")
                 shell.terminate()
                 try:
                     shell.wait(timeout=10)
@@ -200,4 +188,4 @@ if __name__ == "__main__":
     if len(sys.argv) < 2 or sys.argv[1] not in DESKTOPS:
         sys.exit(f"usage: {sys.argv[0]} {'|'.join(DESKTOPS)} [--timeout SECONDS] -- COMMAND")
     DesktopRun.desktop = sys.argv.pop(1)
-    sys.exit(run_on_xvfb.main(DesktopRun))
+    sys.exit(servers.main(DesktopRun))

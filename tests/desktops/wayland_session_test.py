@@ -16,10 +16,9 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
-
-import x11test  # noqa: E402
-from x11test import Program, Screen  # noqa: E402
+from support import programs, waiting
+from support.programs import Program
+from support.windows import Screen
 
 CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 TETRAD = None  # set from the command line
@@ -71,24 +70,24 @@ class WaylandSession(unittest.TestCase):
         self.assertEqual(os.environ.get("XDG_SESSION_TYPE"), "wayland")
         with Program(TETRAD) as program:
             window = self.screen.wait_for_window(program, CAPTION)
-            extents = x11test.poll(lambda: frame_extents(self.screen, window),
+            extents = waiting.poll(lambda: frame_extents(self.screen, window),
                                    lambda e: e is not None and any(e))
             self.assertTrue(extents and any(extents), "the desktop put no frame round the window")
             left, right, top, bottom = extents
-            outer = x11test.poll(
+            outer = waiting.poll(
                 lambda: self.outer_geometry(window, extents),
                 lambda g: g == (192, 107, 544, 375))
             print(f"  frame {extents}, outer {outer}", file=sys.stderr)
             self.assertEqual(outer, (192, 107, 544, 375), "outer place and size, frame included")
             self.assertIsNotNone(self.screen._property(window, "_NET_WM_ICON"), "icon")
             # What a taskbar does: asks the desktop to close the window.
-            x11test.command("wmctrl", "-i", "-c", f"{window.id:#x}")
+            programs.command("wmctrl", "-i", "-c", f"{window.id:#x}")
             self.assertEqual(program.exit_code(), 0, program.describe())
 
         # A log-out: the compositor ends, and its Xwayland with it.
         with Program(TETRAD) as on_x, NativeProgram(TETRAD) as native:
             self.screen.wait_for_window(on_x, CAPTION)
-            drawn = x11test.poll(native.drawn, bool)
+            drawn = waiting.poll(native.drawn, bool)
             self.assertTrue(drawn, f"not drawn on Wayland; {native.describe()[-2000:]}")
             self.close_screen()
             os.kill(int(os.environ["DESKTOP_PID"]), signal.SIGTERM)
@@ -110,5 +109,5 @@ class WaylandSession(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TETRAD = x11test.take_program_argument()
+    TETRAD = programs.take_program_argument()
     unittest.main(verbosity=2)

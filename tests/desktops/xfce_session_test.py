@@ -13,10 +13,9 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
-
-import x11test  # noqa: E402
-from x11test import Program, Screen  # noqa: E402
+from support import programs, waiting
+from support.programs import Program
+from support.windows import Screen
 
 CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 TETRAD = None  # set from the command line
@@ -41,12 +40,12 @@ class XfceSession(unittest.TestCase):
         self.assertIn("SESSION_MANAGER", os.environ)
         with Program(TETRAD) as program:
             window = self.screen.wait_for_window(program, CAPTION)
-            client = x11test.poll(lambda: self.client_id(window), bool)
+            client = waiting.poll(lambda: self.client_id(window), bool)
             self.assertTrue(client, "the program did not join the session")
             # What the session's log-out menu entry does, without its dialog.
             asked = time.monotonic()
             subprocess.run(["xfce4-session-logout", "--logout", "--fast"], check=True,
-                           stdin=subprocess.DEVNULL, capture_output=True, timeout=x11test.WAIT)
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=waiting.WAIT)
             code = program.exit_code()
             if code < 0:
                 self.fail(f"ended by {signal.Signals(-code).name}")
@@ -56,5 +55,5 @@ class XfceSession(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TETRAD = x11test.take_program_argument()
+    TETRAD = programs.take_program_argument()
     unittest.main(verbosity=2)

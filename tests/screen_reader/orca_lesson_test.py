@@ -15,10 +15,8 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
-
-import x11test  # noqa: E402
-from x11test import Program  # noqa: E402
+from support import programs, waiting, windows
+from support.programs import Program
 
 CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 TETRAD = None  # set from the command line
@@ -52,7 +50,7 @@ class Speech:
         def said(lines):
             return any(wanted in line for line in lines)
 
-        lines = x11test.poll(new_lines, said, timeout=SPEECH_WAIT, interval=0.1)
+        lines = waiting.poll(new_lines, said, timeout=SPEECH_WAIT, interval=0.1)
         if not said(lines):
             raise AssertionError(f"after {what} Orca did not say {wanted!r}; it said {lines}")
         last = max(i for i, line in enumerate(lines) if wanted in line)
@@ -68,13 +66,16 @@ class Speech:
                 return os.path.getsize(self.path)
             except OSError:
                 return 0
-        deadline = time.monotonic() + SPEECH_WAIT
         last, since = size(), time.monotonic()
-        while time.monotonic() - since < quiet and time.monotonic() < deadline:
-            time.sleep(0.05)
+
+        def quiet_for():
+            nonlocal last, since
             now = size()
             if now != last:
                 last, since = now, time.monotonic()
+            return time.monotonic() - since
+
+        waiting.poll(quiet_for, lambda held: held >= quiet, timeout=SPEECH_WAIT, interval=0.05)
         said = self.lines()[self.heard:]
         self.heard += len(said)
         return said
@@ -83,7 +84,7 @@ class Speech:
 SELECTION_WORDS = ("выделен", "не выделен")
 
 
-class LessonHeard(x11test.ManagedScreenTest):
+class LessonHeard(windows.ManagedScreenTest):
     def tearDown(self):
         # For a look at everything Orca did: its whole log kept where asked.
         keep = os.environ.get("ORCA_TEST_KEEP_LOG")
@@ -100,7 +101,7 @@ class LessonHeard(x11test.ManagedScreenTest):
 
     def test_whole_lesson_from_the_keyboard(self):
         speech = Speech(os.environ["ORCA_DEBUG_LOG"])
-        press = x11test.press
+        press = windows.press
         with Program(TETRAD) as program:
             window = self.screen.wait_for_window(program, CAPTION)
             self.manager.wait_until_active(window)
@@ -158,7 +159,7 @@ class LessonHeard(x11test.ManagedScreenTest):
             # typed over its selected text, then Tab.
             press("shift+Tab")
             speech.wait_for("Третья тетрада", "Shift+Tab back")
-            x11test.type_text("1")
+            windows.type_text("1")
             press("Tab")
             error = speech.wait_for("Invalid input value.  Use escape key to abandon changes",
                                     "Tab out of an incomplete box")
@@ -174,5 +175,5 @@ class LessonHeard(x11test.ManagedScreenTest):
 
 
 if __name__ == "__main__":
-    TETRAD = x11test.take_program_argument()
+    TETRAD = programs.take_program_argument()
     unittest.main(verbosity=2)

@@ -4,7 +4,7 @@ speaking, and ends everything it started.
 
     run_with_orca.py [--timeout SECONDS] -- COMMAND [ARG...]
 
-On top of run_on_xvfb.py's X server, session bus, accessibility bus and
+On top of support/servers.py's X server, session bus, accessibility bus and
 window manager (all always started here): the ru_RU.UTF-8 locale (built into
 the run's own folder with localedef when the system has none), a private
 PulseAudio server whose default sink is a null sink, and Orca with fresh
@@ -14,20 +14,19 @@ debug log to the file named by ORCA_DEBUG_LOG, which COMMAND reads; COMMAND
 starts once Orca has said that it is on.
 
 Everything else, and the promise to end every process started under it
-whatever happens, is run_on_xvfb.py's, whose runner this one extends.
+whatever happens, is support/servers.py's, whose runner this one extends.
 """
 
 import os
 import subprocess
 import sys
 import threading
-import time
 import tty
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "x11"))
+from support import servers
+from support.waiting import poll
 
-import run_on_xvfb  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 LOCALE = "ru_RU.UTF-8"
 # How long the slow starts (locale, sound server, Orca) may take on a loaded
@@ -42,7 +41,7 @@ def has_locale(name):
     return any(l.lower().replace("-", "") == wanted for l in listed)
 
 
-class OrcaRun(run_on_xvfb.Run):
+class OrcaRun(servers.Run):
     def prepare_environment(self):
         super().prepare_environment()
         if not has_locale(LOCALE):
@@ -72,20 +71,19 @@ class OrcaRun(run_on_xvfb.Run):
         connects: started by Orca's client library instead, on a loaded
         machine it may not answer within the time Orca waits."""
         self.spawn("speech-dispatcher", ["speech-dispatcher", "--run-single", "--timeout", "0"])
-        deadline = time.monotonic() + START_WAIT
-        while True:
+
+        def spoke():
             try:
                 # Returns once the words have been spoken into the null sink.
                 said = subprocess.run(["spd-say", "--wait", "--language", "ru", "готово"],
                                       env=self.env, stdin=subprocess.DEVNULL,
                                       capture_output=True, timeout=START_WAIT)
-                if said.returncode == 0:
-                    return
+                return said.returncode == 0
             except subprocess.TimeoutExpired:
-                pass
-            if time.monotonic() > deadline:
-                raise RuntimeError("speech-dispatcher did not speak")
-            time.sleep(0.2)
+                return False
+
+        if not poll(spoke, bool, timeout=START_WAIT, interval=0.2):
+            raise RuntimeError("speech-dispatcher did not speak")
 
     def start_orca(self):
         prefs = os.path.join(self.work, "orca-prefs")
@@ -107,14 +105,12 @@ class OrcaRun(run_on_xvfb.Run):
                                        f"--debug-file={self.line_by_line(log_path)}"])
         finally:
             self.env = session_env
-        deadline = time.monotonic() + START_WAIT
         # Orca says that it is on once its speech is up and it listens for
         # events; until then what the program does goes unheard.
-        while not self.orca_is_on(log_path):
-            if time.monotonic() > deadline or orca.poll() is not None:
-                raise RuntimeError("Orca did not start speaking; the end of its log:\n" +
-                                   self.log_end(log_path))
-            time.sleep(0.1)
+        if not poll(lambda: self.orca_is_on(log_path),
+                    lambda on: on or orca.poll() is not None, timeout=START_WAIT, interval=0.1):
+            raise RuntimeError("Orca did not start speaking; the end of its log:\n" +
+                               self.log_end(log_path))
 
     @staticmethod
     def line_by_line(log_path):
@@ -174,4 +170,4 @@ class OrcaRun(run_on_xvfb.Run):
 
 
 if __name__ == "__main__":
-    sys.exit(run_on_xvfb.main(OrcaRun))
+    sys.exit(servers.main(OrcaRun))

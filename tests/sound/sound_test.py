@@ -19,17 +19,14 @@ import threading
 import time
 import unittest
 
+from support.waiting import poll
+
 PROBE = None  # set from the command line
 RATE, CHANNELS = 44100, 2
 
 
 def wait_for(check, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if check():
-            return True
-        time.sleep(0.05)
-    return False
+    return bool(poll(check, bool, timeout=timeout, interval=0.05))
 
 
 class Sound(unittest.TestCase):

@@ -13,52 +13,12 @@ server can stand in for the compositor. The headless back end has no seat, so
 nothing can type or click.
 
 Everything else, and the promise to end every process started under it
-whatever happens, is run_on_xvfb.py's, whose runner this one extends.
+whatever happens, is support/servers.py's Run, which WestonRun there extends.
 """
 
-import os
-import socket
 import sys
-import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "x11"))
-
-import run_on_xvfb  # noqa: E402
-
-SOCKET = "wayland-tetrad-test"
-
-
-class WestonRun(run_on_xvfb.Run):
-    def prepare_environment(self):
-        super().prepare_environment()
-        self.env["QT_QPA_PLATFORM"] = "wayland"
-
-    def start_display(self):
-        weston = self.spawn("weston", [
-            "weston", "--backend=headless-backend.so", "--use-pixman", f"--socket={SOCKET}",
-            "--width=1280", "--height=1024", "--debug", "--no-config", "--idle-time=0"])
-        path = os.path.join(self.env["XDG_RUNTIME_DIR"], SOCKET)
-        deadline = time.monotonic() + 15
-        while not self.accepts(path):
-            if time.monotonic() > deadline or weston.poll() is not None:
-                raise RuntimeError("weston did not start")
-            time.sleep(0.02)
-        self.env["WAYLAND_DISPLAY"] = SOCKET
-        return SOCKET
-
-    @staticmethod
-    def accepts(path):
-        """Whether the compositor listens on its socket yet."""
-        probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        try:
-            probe.connect(path)
-            return True
-        except OSError:
-            return False
-        finally:
-            probe.close()
-
+from support import servers
 
 if __name__ == "__main__":
-    sys.exit(run_on_xvfb.main(WestonRun))
+    sys.exit(servers.main(servers.WestonRun))

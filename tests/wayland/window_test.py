@@ -22,10 +22,8 @@ from collections import deque
 
 from PIL import Image
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
-
-import x11test  # noqa: E402
-from x11test import Program  # noqa: E402
+from support import programs, waiting
+from support.programs import Program
 
 TETRAD = None  # set from the command line
 
@@ -48,7 +46,7 @@ def screenshot():
     with tempfile.TemporaryDirectory(dir=os.environ.get("X11_TEST_WORK_DIR")) as folder:
         # The tool writes wayland-screenshot-<time>.png into its working folder.
         subprocess.run(["weston-screenshooter"], cwd=folder, check=True,
-                       stdin=subprocess.DEVNULL, capture_output=True, timeout=x11test.WAIT)
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=waiting.WAIT)
         shots = [name for name in os.listdir(folder) if name.endswith(".png")]
         if len(shots) != 1:
             raise AssertionError(f"weston-screenshooter left {shots}")
@@ -173,7 +171,7 @@ class WaylandWindow(unittest.TestCase):
     def test_window_is_drawn_and_sigterm_ends_the_program_with_zero(self):
         with Program(TETRAD) as program:
             # Drawn when its first frame reaches the compositor: shoot until then.
-            shot = x11test.poll(lambda: examine(screenshot()),
+            shot = waiting.poll(lambda: examine(screenshot()),
                                 lambda found: not found[1] or not program.running(),
                                 interval=0.2)
             where, faults = shot
@@ -190,5 +188,5 @@ class WaylandWindow(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TETRAD = x11test.take_program_argument()
+    TETRAD = programs.take_program_argument()
     unittest.main(verbosity=2)

@@ -12,8 +12,9 @@ import sys
 import time
 import unittest
 
-import x11test
-from x11test import Program, Screen
+from support import programs, windows
+from support.programs import Program
+from support.windows import Screen
 
 CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 TETRAD = None  # set from the command line
@@ -41,7 +42,7 @@ class WithoutWindowManager(unittest.TestCase):
     def test_an_empty_title_gives_a_blank_icon_name(self):
         # Named with a leading dot, the program has an empty title: a panel
         # must show neither the caption nor the file's name.
-        with x11test.copy_named(TETRAD, ".tetrad") as hidden, Program(hidden) as program:
+        with programs.copy_named(TETRAD, ".tetrad") as hidden, Program(hidden) as program:
             window = self.screen.wait_for_window(program, CAPTION)
             self.assertEqual(self.screen.icon_names(window), (" ", " "), "icon name")
 
@@ -58,14 +59,14 @@ class WithoutWindowManager(unittest.TestCase):
                       file=sys.stderr)
 
 
-class WithWindowManager(x11test.ManagedScreenTest):
+class WithWindowManager(windows.ManagedScreenTest):
     def test_closing_through_the_window_manager_ends_the_program_with_zero(self):
         closes = {
             # What a taskbar or a pager does: asks the manager to close it.
-            "wmctrl -c": lambda window: x11test.command(
+            "wmctrl -c": lambda window: programs.command(
                 "wmctrl", "-i", "-c", f"{window.id:#x}"),
             # The manager's own key for closing the active window.
-            "Alt+F4": lambda window: x11test.press("alt+F4"),
+            "Alt+F4": lambda window: windows.press("alt+F4"),
         }
         for how, close in closes.items():
             with self.subTest(how), Program(TETRAD) as program:
@@ -76,5 +77,5 @@ class WithWindowManager(x11test.ManagedScreenTest):
 
 
 if __name__ == "__main__":
-    TETRAD = x11test.take_program_argument()
+    TETRAD = programs.take_program_argument()
     unittest.main(verbosity=2)

@@ -11,8 +11,8 @@ with its role, caption or text, and visible and enabled states.
 import collections
 import unittest
 
-import x11test
-from x11test import Program
+from support import programs, waiting, windows
+from support.programs import Program
 
 CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 TETRAD = None  # set from the command line
@@ -84,25 +84,25 @@ def differences(shown, expected):
     return faults
 
 
-class Lesson(x11test.ManagedScreenTest):
+class Lesson(windows.ManagedScreenTest):
     def check(self, step, expected, focused):
         """Waits until the window shows `expected` with the focus on
         `focused` (None: on no control), and fails with every difference if it does not."""
         def faults():
-            shown = x11test.controls(self.window_node, self.origin)
+            shown = windows.controls(self.window_node, self.origin)
             found = differences(shown, expected)
             focus = [name for c, name in zip(shown, expected) if c.focused]
             if focus != ([focused] if focused else []):
                 found.append(f"focus on {focus}, expected on {focused!r}")
             return found, shown
 
-        found, shown = x11test.poll(faults, lambda f: not f[0])
+        found, shown = waiting.poll(faults, lambda f: not f[0])
         self.assertEqual(found, [], f"after {step}")
         return dict(zip(expected, shown))
 
     def click(self, button):
         (x, y), (width, height) = START[button].position, START[button].size
-        x11test.click(self.origin[0] + x + width // 2, self.origin[1] + y + height // 2)
+        windows.click(self.origin[0] + x + width // 2, self.origin[1] + y + height // 2)
 
     def test_whole_lesson_with_real_input(self):
         with Program(TETRAD) as program:
@@ -110,11 +110,11 @@ class Lesson(x11test.ManagedScreenTest):
             self.manager.wait_until_active(window)
             # The definition's place and size are those of the framed window
             # (Qt fits the client area once the frame is known).
-            outer = x11test.poll(lambda: self.screen.outer_area(window),
+            outer = waiting.poll(lambda: self.screen.outer_area(window),
                                  lambda area: area == (192, 107, 544, 375))
             self.assertEqual(outer, (192, 107, 544, 375), "the window with its frame")
             self.origin = self.screen.client_area(window)[:2]
-            tops = x11test.top_level_nodes(x11test.accessible_application(program))
+            tops = windows.top_level_nodes(windows.accessible_application(program))
             self.assertEqual([n.name for n in tops], [CAPTION],
                              "one window in the tree, named by its caption")
             self.window_node = tops[0]
@@ -123,11 +123,11 @@ class Lesson(x11test.ManagedScreenTest):
             self.assertEqual({name: shown[name].name for name in NAMES}, NAMES)
             self.assertEqual(shown["inDigit"].selection, [(0, 12)], "the whole number selected")
 
-            x11test.type_text("101011110000")
+            windows.type_text("101011110000")
             typed = changed(START, inDigit={"text": "101011110000"})
             self.check("typing the number", typed, focused="inDigit")
 
-            x11test.press("Tab")
+            windows.press("Tab")
             self.check("Tab", typed, focused="step1")
 
             self.click("step1")
@@ -160,5 +160,5 @@ class Lesson(x11test.ManagedScreenTest):
 
 
 if __name__ == "__main__":
-    TETRAD = x11test.take_program_argument()
+    TETRAD = programs.take_program_argument()
     unittest.main(verbosity=2)

@@ -9,15 +9,15 @@ with exit code 1.
 
 import unittest
 
-import x11test
-from x11test import Program
+from support import programs, windows
+from support.programs import Program
 
 PROGRAM = None  # set from the command line
 # The title rule applied to the file name "Startup_FAILURE.x11".
 TITLE = "Startup_failure"
 
 
-class StartupFailure(x11test.ManagedScreenTest):
+class StartupFailure(windows.ManagedScreenTest):
     def check_only_window_is_the_error_box(self, program, box):
         self.assertEqual(self.screen.windows_of(program.pid), [box],
                          "the error box is the only window")
@@ -26,12 +26,12 @@ class StartupFailure(x11test.ManagedScreenTest):
 
     def test_error_box_then_exit_code_one(self):
         def click_ok(ok):
-            x11test.click(ok.x + ok.width // 2, ok.y + ok.height // 2)
+            windows.click(ok.x + ok.width // 2, ok.y + ok.height // 2)
 
         dismissals = {
-            "Enter": lambda ok: x11test.press("Return"),
+            "Enter": lambda ok: windows.press("Return"),
             "click on OK": click_ok,
-            "Alt+F4": lambda ok: x11test.press("alt+F4"),
+            "Alt+F4": lambda ok: windows.press("alt+F4"),
         }
         for how, dismiss in dismissals.items():
             with self.subTest(how), Program(PROGRAM) as program:
@@ -39,9 +39,9 @@ class StartupFailure(x11test.ManagedScreenTest):
                 self.manager.wait_until_active(box)
                 self.check_only_window_is_the_error_box(program, box)
 
-                tops = x11test.top_level_nodes(x11test.accessible_application(program))
+                tops = windows.top_level_nodes(windows.accessible_application(program))
                 self.assertEqual([(n.getRoleName(), n.name) for n in tops], [("alert", TITLE)])
-                label, ok = x11test.controls(tops[0])
+                label, ok = windows.controls(tops[0])
                 self.assertEqual(
                     [(c.role, c.text, c.visible, c.enabled, c.focused) for c in (label, ok)],
                     [("label", "Resource TForm1 not found.", True, True, False),
@@ -55,14 +55,14 @@ class StartupFailure(x11test.ManagedScreenTest):
     def test_a_name_that_begins_with_a_dot_gives_a_blank_caption(self):
         # The title is empty; the window system must not fill the caption with
         # the program's name instead.
-        with x11test.copy_named(PROGRAM, ".startup_failure") as hidden, Program(hidden) as program:
+        with programs.copy_named(PROGRAM, ".startup_failure") as hidden, Program(hidden) as program:
             box = self.screen.wait_for_window(program)
             self.manager.wait_until_active(box)
             self.assertEqual(self.screen.caption(box).strip(), "")
-            x11test.press("Return")
+            windows.press("Return")
             self.assertEqual(program.exit_code(), 1, program.describe())
 
 
 if __name__ == "__main__":
-    PROGRAM = x11test.take_program_argument()
+    PROGRAM = programs.take_program_argument()
     unittest.main(verbosity=2)

@@ -1,110 +1,19 @@
-"""What the tests of real programs on the X server share.
-
-They run under run_on_xvfb.py, which gives them DISPLAY, a private session bus
-and, with --atspi, the accessibility bus. A test starts the program itself
-(Program), finds its windows through the X server (Screen), sends input
-through the server as a user would (xdotool), starts a window manager when it
-needs one (WindowManager), and reads what the window shows from the
-accessibility tree (accessible_application, controls).
+"""The program's windows, read as a window manager and assistive technology
+read them: through the X server (Screen), under a window manager
+(WindowManager), with input sent through the server as a user would
+(xdotool), and from the accessibility tree (accessible_application, controls).
 """
 
-import contextlib
-import ctypes
-import os
-import shutil
-import signal
 import subprocess
-import sys
-import tempfile
-import time
 import unittest
 import warnings
 
 from Xlib import X, display as xdisplay, error as xerror
 from Xlib.protocol import event as xevent
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-# How long to wait for something that should happen at once. Generous: the
-# programs may be built with sanitizers and share the machine with other tests.
-WAIT = float(os.environ.get("X11_TEST_WAIT", "15"))
-
-_libc = ctypes.CDLL(None, use_errno=True)
-
-
-def _die_with_parent():
-    _libc.prctl(1, signal.SIGKILL, 0, 0, 0)  # PR_SET_PDEATHSIG
-
-
-def poll(fetch, accept, timeout=WAIT, interval=0.02):
-    """Calls fetch() until accept(value) holds or `timeout` passes; returns the
-    last value either way, for the caller to assert on with a useful message."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = fetch()
-        if accept(value) or time.monotonic() > deadline:
-            return value
-        time.sleep(interval)
-
-
-def take_program_argument():
-    """Removes the program under test, the first argument, from the command
-    line that unittest reads, and returns it."""
-    if len(sys.argv) < 2 or not os.access(sys.argv[1], os.X_OK):
-        sys.exit(f"usage: {sys.argv[0]} PROGRAM [unittest arguments]")
-    return sys.argv.pop(1)
-
-
-class Program:
-    """One run of a program under test; its output goes to a file, shown when
-    a test fails. Ended and reaped when the `with` block is left."""
-
-    def __init__(self, path):
-        self.path = path
-        work = os.environ.get("X11_TEST_WORK_DIR") or tempfile.gettempdir()
-        self._out = tempfile.NamedTemporaryFile(dir=work, prefix="program-", suffix=".log")
-        self.proc = subprocess.Popen([path], stdin=subprocess.DEVNULL, stdout=self._out,
-                                     stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
-        self.pid = self.proc.pid
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        if self.proc.poll() is None:
-            self.proc.kill()
-        self.proc.wait()
-        self._out.close()
-
-    def output(self):
-        self._out.flush()
-        with open(self._out.name, "rb") as f:
-            return f.read().decode(errors="replace")
-
-    def running(self):
-        return self.proc.poll() is None
-
-    def exit_code(self, timeout=WAIT):
-        """The exit code; a death by signal is -N. Fails the test if the
-        program is still running after `timeout` seconds."""
-        try:
-            return self.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise AssertionError(f"{os.path.basename(self.path)} still running after "
-                                 f"{timeout} s; its output:\n{self.output()}") from None
-
-    def describe(self):
-        return f"{os.path.basename(self.path)} said:\n{self.output()}"
-
-
-@contextlib.contextmanager
-def copy_named(path, name):
-    """A copy of the program at `path` under the file name `name`, in a
-    folder of its own that goes afterwards: the title comes from the name."""
-    with tempfile.TemporaryDirectory() as folder:
-        copy = os.path.join(folder, name)
-        shutil.copy2(path, copy)
-        yield copy
+from support.programs import command
+from support.servers import OPENBOX, die_with_parent
+from support.waiting import WAIT, poll
 
 
 class Screen:
@@ -214,11 +123,6 @@ class Screen:
         self.d.flush()
 
 
-def command(*argv):
-    """Runs a helper tool; a failure or hang of the tool fails the test."""
-    subprocess.run([str(a) for a in argv], check=True, stdin=subprocess.DEVNULL, timeout=WAIT)
-
-
 def xdotool(*args):
     command("xdotool", *args)
 
@@ -250,9 +154,8 @@ class WindowManager:
 
     def __enter__(self):
         self.proc = subprocess.Popen(
-            ["openbox", "--sm-disable", "--config-file", os.path.join(HERE, "openbox-rc.xml")],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            preexec_fn=_die_with_parent)
+            OPENBOX, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_parent)
         if not poll(self._managing, bool) or self.proc.poll() is not None:
             self.__exit__()
             raise RuntimeError("openbox did not start managing the screen")
@@ -398,4 +301,3 @@ def _control(pyatspi, node, role, origin):
 def top_level_nodes(app):
     app.clear_cache()
     return [app.getChildAtIndex(i) for i in range(app.childCount)]
-

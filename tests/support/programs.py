@@ -1,0 +1,78 @@
+"""The program under test: taking it from the command line, running it with
+its output kept for a failing test's message, and the helper tools a test runs.
+"""
+
+import contextlib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from support.servers import die_with_parent
+from support.waiting import WAIT
+
+
+def take_program_argument():
+    """Removes the program under test, the first argument, from the command
+    line that unittest reads, and returns it."""
+    if len(sys.argv) < 2 or not os.access(sys.argv[1], os.X_OK):
+        sys.exit(f"usage: {sys.argv[0]} PROGRAM [unittest arguments]")
+    return sys.argv.pop(1)
+
+
+class Program:
+    """One run of a program under test; its output goes to a file, shown when
+    a test fails. Ended and reaped when the `with` block is left."""
+
+    def __init__(self, path):
+        self.path = path
+        work = os.environ.get("X11_TEST_WORK_DIR") or tempfile.gettempdir()
+        self._out = tempfile.NamedTemporaryFile(dir=work, prefix="program-", suffix=".log")
+        self.proc = subprocess.Popen([path], stdin=subprocess.DEVNULL, stdout=self._out,
+                                     stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+        self.pid = self.proc.pid
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        self._out.close()
+
+    def output(self):
+        self._out.flush()
+        with open(self._out.name, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def exit_code(self, timeout=WAIT):
+        """The exit code; a death by signal is -N. Fails the test if the
+        program is still running after `timeout` seconds."""
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"{os.path.basename(self.path)} still running after "
+                                 f"{timeout} s; its output:\n{self.output()}") from None
+
+    def describe(self):
+        return f"{os.path.basename(self.path)} said:\n{self.output()}"
+
+
+@contextlib.contextmanager
+def copy_named(path, name):
+    """A copy of the program at `path` under the file name `name`, in a
+    folder of its own that goes afterwards: the title comes from the name."""
+    with tempfile.TemporaryDirectory() as folder:
+        copy = os.path.join(folder, name)
+        shutil.copy2(path, copy)
+        yield copy
+
+
+def command(*argv):
+    """Runs a helper tool; a failure or hang of the tool fails the test."""
+    subprocess.run([str(a) for a in argv], check=True, stdin=subprocess.DEVNULL, timeout=WAIT)
