@@ -3,8 +3,10 @@
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 namespace toolkit {
@@ -41,7 +43,13 @@ bool saysDisplayWentAway(const QString& message) {
          message.startsWith(QLatin1String("The X11 connection broke"));
 }
 
+// Qt's threads (its Wayland event thread among them) log side by side. Held
+// on the way out, the lock keeps their messages from following the line
+// that says why the program ends; recursive, should a handler log itself.
+std::recursive_mutex gMessages;
+
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const std::lock_guard lock(gMessages);
   if (type == QtFatalMsg && !gOpened) {
     // No platform plugin could open a display: Qt would abort with advice
     // about reinstalling.
@@ -83,6 +91,12 @@ void choosePlatform() {
 DisplayOpening::DisplayOpening(const char* programPath) {
   const std::string path = programPath ? programPath : "";
   gProgramName = path.substr(path.find_last_of('/') + 1);
+  // A display whose connection closes while Qt writes to it (an X server
+  // that refuses the program, or one that goes away at log-out) would end
+  // the program by SIGPIPE before anything could be said. Ignored, the write
+  // fails and Qt reports the broken connection, which the handler below
+  // turns into the one line or the quiet end.
+  std::signal(SIGPIPE, SIG_IGN);
   choosePlatform();
   gQtHandler = qInstallMessageHandler(onQtMessage);
 }
