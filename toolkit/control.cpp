@@ -6,6 +6,12 @@
 #include "toolkit/application_core.h"
 #include "toolkit/core/form_definition.h"
 
+bool toolkit::readsRightToLeft(const ControlDefinition& d, const ControlContext& context) {
+  if (!context.rightToLeft) return false;
+  return d.parentBiDiMode ? context.parent->layoutDirection() == Qt::RightToLeft
+                          : d.biDiMode == BiDiMode::RightToLeft;
+}
+
 TControl::TControl(TComponent& owner, const toolkit::ControlDefinition& d, QWidget* widget,
                    const toolkit::ControlContext& context)
     : TComponent(&owner, d.name), widget_(widget) {

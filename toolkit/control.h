@@ -1,7 +1,8 @@
 // The base of every control on a form: its widget, set up from the part of
 // the definition all controls share (name, font, place, state, hint), the
-// focus rule for hiding and disabling, and the one for Tab. What a control
-// shows and how it reacts is its own class's business.
+// focus rule for hiding and disabling, the one for Tab, and the reading
+// direction. What a control shows and how it reacts is its own class's
+// business.
 #pragma once
 
 #include <string>
@@ -21,6 +22,10 @@ struct ControlContext {
   bool formShowHint;          // the form's ShowHint, taken over with ParentShowHint
   const THandlers& handlers;  // the form's handlers, for the events a control binds
 };
+
+// Whether a control set up by `d` reads right to left: only where the
+// desktop does, and then as its parent does unless it sets its own mode.
+bool readsRightToLeft(const ControlDefinition& d, const ControlContext& context);
 }  // namespace toolkit
 
 // Hiding or disabling the control that has the keyboard focus leaves the

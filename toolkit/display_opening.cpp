@@ -20,7 +20,7 @@ std::string gProgramName;
 std::string gChosenPlatforms;
 // Whether Qt has opened the display, and whether a window has been on it
 // (read by Qt's Wayland event thread too).
-bool gOpened = false;
+std::atomic<bool> gOpened = false;
 std::atomic<bool> gShown = false;
 
 std::string variable(const char* name) {

@@ -35,18 +35,12 @@ class CaptionLabel final : public QLabel {
   const bool rightToLeft_;
 };
 
-// A label reads as the form does unless it sets its own direction.
-bool readsRightToLeft(const toolkit::ControlDefinition& d, const toolkit::ControlContext& context) {
-  if (!context.rightToLeft) return false;
-  return d.parentBiDiMode ? context.parent->layoutDirection() == Qt::RightToLeft
-                          : d.biDiMode == toolkit::BiDiMode::RightToLeft;
-}
-
 }  // namespace
 
 TLabel::TLabel(TComponent& owner, const toolkit::ControlDefinition& d,
                const toolkit::ControlContext& context)
-    : TControl(owner, d, new CaptionLabel(readsRightToLeft(d, context), context.parent), context) {
+    : TControl(owner, d, new CaptionLabel(toolkit::readsRightToLeft(d, context), context.parent),
+               context) {
   auto* label = widgetAs<QLabel>();
   label->setText(QString::fromStdString(d.caption));
   label->setTextFormat(Qt::PlainText);

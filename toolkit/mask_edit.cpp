@@ -30,7 +30,7 @@ TMaskEdit::TMaskEdit(TComponent& owner, const toolkit::ControlDefinition& d,
   palette.setColor(QPalette::Base, toolkit::qtColor(d.color.value_or(toolkit::Color::Window)));
   palette.setColor(QPalette::Text, toolkit::textColor(d));
   box->setPalette(palette);
-  if (context.rightToLeft && !d.parentBiDiMode && d.biDiMode == toolkit::BiDiMode::RightToLeft) {
+  if (toolkit::readsRightToLeft(d, context)) {
     box->setLayoutDirection(Qt::RightToLeft);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }

@@ -21,7 +21,6 @@ whose runner this one extends.
 
 import os
 import shutil
-import signal
 import socket
 import subprocess
 import sys

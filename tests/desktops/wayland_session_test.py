@@ -11,7 +11,6 @@ Wayland one alike, without a signal and within a few seconds.
 
 import os
 import signal
-import subprocess
 import sys
 import time
 import unittest
