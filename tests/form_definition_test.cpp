@@ -34,11 +34,11 @@ std::string lessonDefinition() {
 }
 
 const toolkit::ControlDefinition& controlNamed(const toolkit::FormDefinition& form,
-                                               const std::string& name) {
+                                               std::string_view name) {
   for (const toolkit::ControlDefinition& c : form.controls) {
     if (c.name == name) return c;
   }
-  throw std::out_of_range("no control " + name);
+  throw std::out_of_range("no control " + std::string(name));
 }
 
 TEST(FormDefinition, ReadsTheLessonWindow) {
