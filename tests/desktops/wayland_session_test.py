@@ -10,6 +10,7 @@ Wayland one alike, without a signal and within a few seconds.
 """
 
 import os
+import re
 import signal
 import sys
 import time
@@ -43,8 +44,9 @@ class NativeProgram(Program):
                     os.environ[name] = value
 
     def drawn(self):
-        # A buffer attached to a surface: the window has been shown.
-        return ".attach(wl_buffer@" in self.output()
+        # A buffer attached to a surface: the window has been shown
+        # (libwayland 1.21 logs "wl_buffer@32", 1.23 "wl_buffer#32").
+        return re.search(r"\.attach\(wl_buffer[@#]\d", self.output()) is not None
 
 
 def frame_extents(screen, window):

@@ -19,6 +19,7 @@ from support import programs, waiting, windows
 from support.programs import Program
 
 CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
+WINDOW_LINES = (CAPTION + " рамка.", CAPTION + " рамка")
 TETRAD = None  # set from the command line
 # Orca speaks through a synthesizer on a machine that may be loaded: what it
 # says may come seconds after the key.
@@ -129,8 +130,10 @@ class LessonHeard(windows.ManagedScreenTest):
             press("Return")
             step1 = speech.wait_for("Разбиваем двоичное число на тетрады: 1010, 1111, 0000",
                                     "Enter on «Шаг №1»")
-            # The focus is with the window, as the step leaves it.
-            self.assertIn(CAPTION + " рамка.", step1)
+            # The focus is with the window, as the step leaves it: Orca says
+            # the window by its caption and role (Orca 43 ends the line with
+            # a period, Orca 48 without).
+            self.assertTrue(any(l.strip() in WINDOW_LINES for l in step1), step1)
             self.step1 = step1
 
             press("Tab")
@@ -141,7 +144,7 @@ class LessonHeard(windows.ManagedScreenTest):
             step2 = speech.wait_for(
                 "Заменив терады шестнадцатеричными цифрами, получаем результат: AF0",
                 "Enter on «Шаг №2»")
-            self.assertIn(CAPTION + " рамка.", step2)
+            self.assertTrue(any(l.strip() in WINDOW_LINES for l in step2), step2)
             self.step2 = step2
 
             # Tab through the boxes: each named, the result by its whole caption.

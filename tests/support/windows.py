@@ -249,8 +249,12 @@ class Control:
                 f"focused={self.focused} at {self.x},{self.y} {self.width}x{self.height}>")
 
 
-# The roles of the toolkit's controls; the containers between are not controls.
-CONTROL_ROLES = ("label", "push button", "text")
+# The roles of the toolkit's controls, by the role itself and not by its name,
+# which AT-SPI changes between releases (2.46 "push button", 2.56 "button");
+# the containers between are not controls.
+def _control_roles(pyatspi):
+    return {pyatspi.ROLE_LABEL: "label", pyatspi.ROLE_PUSH_BUTTON: "push button",
+            pyatspi.ROLE_TEXT: "text"}
 
 
 @_quiet
@@ -261,6 +265,7 @@ def controls(window_node, origin=(0, 0)):
     pyatspi = _pyatspi()
     # The library keeps what it read before; the program changes it all the time.
     window_node.clear_cache()
+    roles = _control_roles(pyatspi)
     found = []
 
     def walk(node):
@@ -268,8 +273,8 @@ def controls(window_node, origin=(0, 0)):
             child = node.getChildAtIndex(i)
             if child is None:
                 continue
-            role = child.getRoleName()
-            if role in CONTROL_ROLES:
+            role = roles.get(child.getRole())
+            if role is not None:
                 found.append(_control(pyatspi, child, role, origin))
             walk(child)
 
