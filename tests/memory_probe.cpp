@@ -1,5 +1,7 @@
 #include "memory_probe.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 
 namespace testsupport {
@@ -15,6 +17,8 @@ Resident resident() {
     if (std::sscanf(line, "RssAnon: %ld kB", &kib) == 1) r.anonymous = kib * 1024;
   }
   std::fclose(status);
+  const struct mallinfo2 heap = mallinfo2();
+  r.heapInUse = static_cast<long>(heap.uordblks + heap.hblkhd);
   return r;
 }
 

@@ -25,9 +25,12 @@ constexpr bool kResidentSizeMeans = true;
 struct Resident {
   long total = 0;
   long anonymous = 0;
+  // What the C library's allocator has handed out and not had back: the
+  // program's live heap, whatever the pages around it hold.
+  long heapInUse = 0;
 };
 
-// Both zero where the kernel does not say.
+// The sizes are zero where the kernel does not say.
 Resident resident();
 
 double mebibytes(long bytes);

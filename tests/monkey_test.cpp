@@ -14,11 +14,13 @@
 // event it happened at, so MONKEY_EVENTS=<that number> replays up to it (on X
 // the same events, though not always the same timing).
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -58,9 +60,25 @@ constexpr const char* kExitCheckText = "Invalid input value.  Use escape key to 
 constexpr int kBoxActivationMs = 5000;
 // Memory must stay flat: after the run the process may hold at most this
 // much more than after its first events (fonts, caches and the first boxes
-// all loaded by then).
+// all loaded by then), in its live heap and in its anonymous pages.
 constexpr std::uint64_t kWarmUpEvents = 1000;
-constexpr long kResidentGrowthLimit = 1024L * 1024;
+constexpr long kHeapGrowthLimit = 1024L * 1024;
+// Qt 6.8 frees as much as Qt 6.4 (the live heap stays within the limit
+// above, and heaptrack finds nothing of the run kept), but the allocator
+// keeps more pages around what its pixmaps and boxes freed: the anonymous
+// size of the same run grows by about 2.8 MiB there, 0.4 MiB on Qt 6.4.
+constexpr long kResidentGrowthLimit =
+    QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) ? 4 * 1024L * 1024 : 1024L * 1024;
+
+// What the process holds, read after emptying what Qt keeps on purpose up to
+// a fixed size: its pixmap cache (QPixmapCache::cacheLimit(), 10 MiB), which
+// from Qt 6.8 on takes one scaled stop icon for each error box until it is
+// full. The heap that frees is given back to the system before the reading.
+testsupport::Resident heldNow() {
+  QPixmapCache::clear();
+  malloc_trim(0);
+  return testsupport::resident();
+}
 
 // A whole decimal number from the environment, or the fallback when unset.
 // Garbage fails the test rather than silently running something else.
@@ -544,9 +562,9 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
     if (*now != *state) ++reached[*now];
     ++eventsIn[*now];
     state = now;
-    if (i == kWarmUpEvents) warm = testsupport::resident();
+    if (i == kWarmUpEvents) warm = heldNow();
   }
-  const Resident after = testsupport::resident();
+  const Resident after = heldNow();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
@@ -571,6 +589,9 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
         mebibytes(warm.anonymous), mebibytes(after.anonymous),
         static_cast<double>(after.anonymous - warm.anonymous) / 1024,
         kResidentSizeMeans ? "" : ", not checked under AddressSanitizer");
+    std::printf("monkey: heap in use %.2f MiB, then %.2f MiB (%+.0f KiB)\n",
+                mebibytes(warm.heapInUse), mebibytes(after.heapInUse),
+                static_cast<double>(after.heapInUse - warm.heapInUse) / 1024);
   }
   for (int s = 0; s < kStateCount; ++s) {
     std::printf("monkey: %-9s reached %6llu times, %7llu events in it\n", kStateNames[s],
@@ -586,7 +607,11 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
     }
     EXPECT_GT(closer.answered, 0U) << "the exit check never failed";
   }
-  if (kResidentSizeMeans && warm.total > 0) {
+  if (kResidentSizeMeans) {
+    ASSERT_GT(warm.anonymous, 0) << "the kernel gave no anonymous resident size";
+    EXPECT_LE(after.heapInUse - warm.heapInUse, kHeapGrowthLimit)
+        << "the heap in use grew from " << warm.heapInUse << " to " << after.heapInUse
+        << " bytes: something is kept per event";
     EXPECT_LE(after.anonymous - warm.anonymous, kResidentGrowthLimit)
         << "the anonymous resident size grew from " << warm.anonymous << " to " << after.anonymous
         << " bytes: something is kept per event";
