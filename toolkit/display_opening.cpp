@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace toolkit {
 
@@ -22,6 +23,9 @@ std::string gChosenPlatforms;
 // (read by Qt's Wayland event thread too).
 std::atomic<bool> gOpened = false;
 std::atomic<bool> gShown = false;
+// Whether a compositor was reached and then gave Qt nothing to show a window
+// with (read on the way to the no-display line).
+std::atomic<bool> gCompositorLost = false;
 
 std::string variable(const char* name) {
   const char* value = std::getenv(name);
@@ -43,6 +47,22 @@ bool saysDisplayWentAway(const QString& message) {
          message.startsWith(QLatin1String("The X11 connection broke"));
 }
 
+// Qt 6.8 reports a compositor that closes the connection while Qt starts on
+// it only by this warning of its Wayland platform (no "connection broke"
+// comes); the platform then fails to load. It is the same warning when a
+// compositor offers no shell at all, which no desktop's does.
+bool saysCompositorGaveNoShell(const QMessageLogContext& context, const QString& message) {
+  return context.category && std::string_view(context.category) == "qt.qpa.wayland" &&
+         message.startsWith(QLatin1String("Loading shell integration failed"));
+}
+
+void sayDisplayWentAway() {
+  std::fputs((gProgramName + ": the display went away before the window was shown (" +
+              variable("WAYLAND_DISPLAY") + ", " + variable("DISPLAY") + ")\n")
+                 .c_str(),
+             stderr);
+}
+
 // Qt's threads (its Wayland event thread among them) log side by side. Held
 // on the way out, the lock keeps their messages from following the line
 // that says why the program ends; recursive, should a handler log itself.
@@ -50,6 +70,11 @@ std::recursive_mutex gMessages;
 
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   const std::lock_guard lock(gMessages);
+  if (saysCompositorGaveNoShell(context, message)) gCompositorLost = true;
+  if (type == QtFatalMsg && !gOpened && gCompositorLost) {
+    sayDisplayWentAway();
+    std::_Exit(1);
+  }
   if (type == QtFatalMsg && !gOpened) {
     // No platform plugin could open a display: Qt would abort with advice
     // about reinstalling.
@@ -64,10 +89,7 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     // the program; nothing of the lesson is kept, so it ends as a close does.
     // Qt's state is beyond use by now: no destructors, no exit handlers.
     if (gShown) std::_Exit(0);
-    std::fputs((gProgramName + ": the display went away before the window was shown (" +
-                variable("WAYLAND_DISPLAY") + ", " + variable("DISPLAY") + ")\n")
-                   .c_str(),
-               stderr);
+    sayDisplayWentAway();
     std::_Exit(1);
   }
   gQtHandler(type, context, message);
