@@ -657,10 +657,13 @@ TEST_F(Lesson, EachStepSaysWhatItShowedWithoutMovingTheFocusOrShowingAnything) {
   key(*f, Qt::Key_Tab);
   Announcements heard(*f);
   ASSERT_EQ(heard.announcers.size(), 1U);
+  testsupport::platform().announced.clear();
   key(*f, Qt::Key_Space);  // «Шаг №1»
   ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.said.empty(); }, 1000));
   EXPECT_EQ(heard.said, std::vector<std::string>{"Разбиваем двоичное число на тетрады: 1010, "
                                                  "1111, 0000"});
+  // The desktop was asked first, with the same words.
+  EXPECT_EQ(testsupport::platform().announced, heard.said);
   EXPECT_TRUE(noControlHasFocus());
 
   heard.said.clear();

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "toolkit/accessible_control.h"
+#include "toolkit/application_core.h"
 
 namespace toolkit {
 
@@ -34,6 +35,9 @@ Announcer::Announcer(QWidget* parent) {
 
 void Announcer::say(const QString& text) {
   setAccessibleName(text);
+  if (platform().announce(*this, text.toStdString())) return;
+  // Where the desktop takes no announcement: shown anew, the object of role
+  // notification is spoken with its name.
   hide();
   show();
 }

@@ -11,6 +11,10 @@
 // no handler for the newer announcement signal, and its live regions are
 // for web documents only. So the announcer is an empty widget of that role:
 // to say a text it takes the text as its name and is shown anew.
+//
+// From Qt 6.8 on the bridge sends AT-SPI's announcement signal, and Orca 48
+// says its text as it stands: there the platform announces it
+// (Platform::announce), and the widget is never shown.
 #pragma once
 
 #include <QHash>

@@ -38,6 +38,10 @@ class Platform {
   virtual void setIconName(QWidget& window, const std::string& name);
   // The executable file's full path; empty if the system does not say.
   virtual std::string executablePath() const;
+  // Says `text` to assistive technology as an announcement from `source`,
+  // whatever holds the focus; false where the desktop has no such event for
+  // it (Qt before 6.8), and the caller says it another way.
+  virtual bool announce(QWidget& source, const std::string& text);
 };
 
 }  // namespace toolkit
