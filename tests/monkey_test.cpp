@@ -58,17 +58,24 @@ constexpr std::uint64_t kDefaultSeed = 20231216;
 constexpr const char* kExitCheckText = "Invalid input value.  Use escape key to abandon changes.";
 // How long the window manager may take to activate an error box.
 constexpr int kBoxActivationMs = 5000;
-// Memory must stay flat: after the run the process may hold at most this
-// much more than after its first events (fonts, caches and the first boxes
-// all loaded by then), in its live heap and in its anonymous pages.
+// Memory must stay flat. After the first events (fonts, caches and the first
+// boxes all loaded by then) the program's live heap may grow by at most this
+// much over the whole run, and by far less over its second half: caches
+// fill early and then hold, while a leak grows with the events, so a slope
+// shows even where a cache's size hides it. (The same seed's run keeps
+// about 0.8 MiB more after the warm-up on Qt 6.4 and 6.8 alike, 0.2 MiB of
+// it in the second half; a leak of 250 bytes an error box would double that.)
 constexpr std::uint64_t kWarmUpEvents = 1000;
 constexpr long kHeapGrowthLimit = 1024L * 1024;
-// Qt 6.8 frees as much as Qt 6.4 (the live heap stays within the limit
-// above, and heaptrack finds nothing of the run kept), but the allocator
-// keeps more pages around what its pixmaps and boxes freed: the anonymous
-// size of the same run grows by about 2.8 MiB there, 0.4 MiB on Qt 6.4.
-constexpr long kResidentGrowthLimit =
-    QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) ? 4 * 1024L * 1024 : 1024L * 1024;
+constexpr long kLateHeapGrowthLimit = 512L * 1024;
+// The anonymous pages as the kernel counts them, whatever the allocator
+// keeps around what was freed. On Qt 6.4 they stay within the heap's limit.
+// Qt 6.8 frees as much (its live heap stays within the limits above, and
+// heaptrack finds nothing of the run kept), but the allocator keeps more
+// pages around what its pixmaps and boxes freed, by 2.8 to 4.1 MiB over the
+// run depending on the machine's load: there only the second half counts.
+constexpr bool kPagesGrowWithQt = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+constexpr long kResidentGrowthLimit = 1024L * 1024;
 
 // What the process holds, read after emptying what Qt keeps on purpose up to
 // a fixed size: its pixmap cache (QPixmapCache::cacheLimit(), 10 MiB), which
@@ -527,6 +534,7 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
   ++reached[kEntry];
 
   Resident warm;
+  Resident middle;
   const auto started = std::chrono::steady_clock::now();
   for (std::uint64_t i = 1; i <= *events; ++i) {
     const std::size_t unexpectedBefore = closer.unexpected.size();
@@ -563,6 +571,7 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
     ++eventsIn[*now];
     state = now;
     if (i == kWarmUpEvents) warm = heldNow();
+    if (i == (kWarmUpEvents + *events) / 2) middle = heldNow();
   }
   const Resident after = heldNow();
   const double seconds =
@@ -589,9 +598,13 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
         mebibytes(warm.anonymous), mebibytes(after.anonymous),
         static_cast<double>(after.anonymous - warm.anonymous) / 1024,
         kResidentSizeMeans ? "" : ", not checked under AddressSanitizer");
-    std::printf("monkey: heap in use %.2f MiB, then %.2f MiB (%+.0f KiB)\n",
-                mebibytes(warm.heapInUse), mebibytes(after.heapInUse),
-                static_cast<double>(after.heapInUse - warm.heapInUse) / 1024);
+    std::printf(
+        "monkey: heap in use %.2f MiB, halfway %.2f MiB, then %.2f MiB (%+.0f KiB, %+.0f KiB in "
+        "the second half); anonymous %+.0f KiB in the second half\n",
+        mebibytes(warm.heapInUse), mebibytes(middle.heapInUse), mebibytes(after.heapInUse),
+        static_cast<double>(after.heapInUse - warm.heapInUse) / 1024,
+        static_cast<double>(after.heapInUse - middle.heapInUse) / 1024,
+        static_cast<double>(after.anonymous - middle.anonymous) / 1024);
   }
   for (int s = 0; s < kStateCount; ++s) {
     std::printf("monkey: %-9s reached %6llu times, %7llu events in it\n", kStateNames[s],
@@ -609,12 +622,17 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
   }
   if (kResidentSizeMeans) {
     ASSERT_GT(warm.anonymous, 0) << "the kernel gave no anonymous resident size";
+    ASSERT_GT(warm.heapInUse, 0) << "the allocator gave no size of its heap";
     EXPECT_LE(after.heapInUse - warm.heapInUse, kHeapGrowthLimit)
         << "the heap in use grew from " << warm.heapInUse << " to " << after.heapInUse
         << " bytes: something is kept per event";
-    EXPECT_LE(after.anonymous - warm.anonymous, kResidentGrowthLimit)
-        << "the anonymous resident size grew from " << warm.anonymous << " to " << after.anonymous
-        << " bytes: something is kept per event";
+    EXPECT_LE(after.heapInUse - middle.heapInUse, kLateHeapGrowthLimit)
+        << "the heap in use still grew from " << middle.heapInUse << " to " << after.heapInUse
+        << " bytes over the second half: something is kept per event";
+    const Resident& pagesFrom = kPagesGrowWithQt ? middle : warm;
+    EXPECT_LE(after.anonymous - pagesFrom.anonymous, kResidentGrowthLimit)
+        << "the anonymous resident size grew from " << pagesFrom.anonymous << " to "
+        << after.anonymous << " bytes: something is kept per event";
   }
 }
 
