@@ -8,6 +8,7 @@ generous timeout, rather than for a fixed time.
 """
 
 import ast
+import ctypes
 import os
 import re
 import shutil
@@ -43,18 +44,28 @@ class Speech:
         return [ast.literal_eval(m.group("text")) for m in SPEECH.finditer(log)]
 
     def wait_for(self, wanted, what):
-        """Waits until Orca has said a line holding `wanted` after the lines
-        handed out before; returns the new lines up to and including it."""
+        """Waits until Orca has said a line that is `wanted` after the lines
+        handed out before; returns the new lines up to and including it.
+        `wanted` is a compiled pattern the whole line must match, or a text
+        the line must begin with (Orca puts the role and state after what
+        the program gave)."""
+        if isinstance(wanted, str):
+            wanted = re.compile(re.escape(wanted) + r"( .*)?")
+
         def new_lines():
             return self.lines()[self.heard:]
 
+        def matches(line):
+            return wanted.fullmatch(line) is not None
+
         def said(lines):
-            return any(wanted in line for line in lines)
+            return any(matches(line) for line in lines)
 
         lines = waiting.poll(new_lines, said, timeout=SPEECH_WAIT, interval=0.1)
         if not said(lines):
-            raise AssertionError(f"after {what} Orca did not say {wanted!r}; it said {lines}")
-        last = max(i for i, line in enumerate(lines) if wanted in line)
+            raise AssertionError(
+                f"after {what} Orca did not say {wanted.pattern!r}; it said {lines}")
+        last = max(i for i, line in enumerate(lines) if matches(line))
         self.heard += last + 1
         return lines[:last + 1]
 
@@ -82,7 +93,32 @@ class Speech:
         return said
 
 
-SELECTION_WORDS = ("выделен", "не выделен")
+# Orca's words for a selection, in any form ("выделен", "не выделен",
+# "Текст не выделен.", "1 выделен."): none may come while the learner types.
+SELECTION_WORDS = re.compile(r"\b(не )?выделен[а-я]*\b", re.IGNORECASE)
+SELECTION_GONE = re.compile(r"(Текст )?не выделен\.?")
+
+
+def echo_of(key):
+    """Orca's echo of a typed key: the key alone (Orca 43 ends it with a
+    blank), not a line of the box's text that happens to begin with it."""
+    return re.compile(re.escape(key) + " ?")
+
+
+def qt_version():
+    """The Qt the program runs on, which decides how a step is said."""
+    core = ctypes.CDLL("libQt6Core.so.6")
+    core.qVersion.restype = ctypes.c_char_p
+    return tuple(int(n) for n in core.qVersion().decode().split(".")[:2])
+
+
+def step_line(text):
+    """A step's words as the window gives them: from Qt 6.8 as AT-SPI's
+    announcement, said as it stands; before, by an object of role
+    notification, which Orca says as "уведомление" and its name. Orca may
+    end either with a period."""
+    role = "" if qt_version() >= (6, 8) else "уведомление "
+    return re.compile(re.escape(role + text) + r"\.?")
 
 
 class LessonHeard(windows.ManagedScreenTest):
@@ -109,27 +145,38 @@ class LessonHeard(windows.ManagedScreenTest):
             # The window, then the number box with the focus, its whole
             # text selected (Orca, still learning the new program, may skip
             # the box's name here).
-            speech.wait_for(CAPTION, "the start")
-            speech.wait_for("выделен", "the start")
+            speech.wait_for(re.compile("|".join(map(re.escape, WINDOW_LINES))), "the start")
+            speech.wait_for(re.compile(r"(.* )?выделен\.?"), "the start")
+            # Orca may say the box and its selection twice over (its name,
+            # then its text): all of it before the first key.
+            speech.settle()
 
             # Typing: each digit is echoed; the position the next one goes to
             # is the caret, not a selection that moves.
             # One digit at a time, as a learner types, each heard out before
             # the next.
             typing = []
-            for digit in "101011110000":
+            for i, digit in enumerate("101011110000"):
                 press(digit)
-                typing += speech.wait_for(digit, f"typing {digit}")
-                typing += speech.settle()
+                heard = speech.wait_for(echo_of(digit), f"typing {digit}") + speech.settle()
+                if i == 0:
+                    # The first digit replaces the whole text that entering
+                    # the box selected: Orca 48 says once that the learner's
+                    # selection is gone (Orca 43 says nothing).
+                    heard = [l for l in heard if not SELECTION_GONE.fullmatch(l)]
+                typing += heard
+            self.assertEqual([l for l in typing if SELECTION_WORDS.search(l)], [],
+                             f"selection spoken while typing: {typing}")
+            # Leaving the box, Orca 48 says the selection made on entering
+            # is gone ("Текст не выделен."): that is the Tab, not typing.
             press("Tab")
             typing += speech.wait_for("Шаг №1", "Tab")
-            self.assertEqual([l for l in typing if l.strip() in SELECTION_WORDS], [],
-                             f"selection spoken while typing: {typing}")
             self.typing = typing
 
             press("Return")
-            step1 = speech.wait_for("Разбиваем двоичное число на тетрады: 1010, 1111, 0000",
-                                    "Enter on «Шаг №1»")
+            step1 = speech.wait_for(
+                step_line("Разбиваем двоичное число на тетрады: 1010, 1111, 0000"),
+                "Enter on «Шаг №1»")
             # The focus is with the window, as the step leaves it: Orca says
             # the window by its caption and role (Orca 43 ends the line with
             # a period, Orca 48 without).
@@ -142,7 +189,7 @@ class LessonHeard(windows.ManagedScreenTest):
             speech.wait_for("Шаг №2", "Tab to «Шаг №2»")
             press("Return")
             step2 = speech.wait_for(
-                "Заменив терады шестнадцатеричными цифрами, получаем результат: AF0",
+                step_line("Заменив терады шестнадцатеричными цифрами, получаем результат: AF0"),
                 "Enter on «Шаг №2»")
             self.assertTrue(any(l.strip() in WINDOW_LINES for l in step2), step2)
             self.step2 = step2
@@ -164,8 +211,12 @@ class LessonHeard(windows.ManagedScreenTest):
             speech.wait_for("Третья тетрада", "Shift+Tab back")
             windows.type_text("1")
             press("Tab")
-            error = speech.wait_for("Invalid input value.  Use escape key to abandon changes",
-                                    "Tab out of an incomplete box")
+            # The box as the README gives it: its title after Orca's word
+            # for an alert, the message whole, the button by its caption.
+            error = speech.wait_for(re.compile(r"тревога tetrad\."), "the error box's title")
+            error += speech.wait_for(
+                re.compile(re.escape("Invalid input value.  Use escape key to abandon changes.")),
+                "Tab out of an incomplete box")
             error += speech.wait_for("OK", "the error box")
             press("Return")
             back = speech.wait_for("Третья тетрада", "OK")
