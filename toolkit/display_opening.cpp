@@ -1,5 +1,6 @@
 #include "toolkit/display_opening.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
@@ -22,6 +23,43 @@ std::string gChosenPlatforms;
 // (read by Qt's Wayland event thread too).
 std::atomic<bool> gOpened = false;
 std::atomic<bool> gShown = false;
+
+// Qt 6.4 asks once, while it sets up the platform, whether the program runs
+// in a Flatpak, by looking for "flatpak-info" in the session's runtime
+// folder. Where the session gives none (XDG_RUNTIME_DIR unset: su, some
+// display managers, a plain startx), Qt warns and makes /tmp/runtime-<user>
+// for that one look. During the set-up Qt's temporary folder is therefore
+// /dev/null, beneath which no folder can ever be made: the look finds
+// nothing, makes nothing, and its two warnings, which name that path, are
+// dropped. Later Qt versions look at /.flatpak-info instead.
+constexpr char kNoTemporaryFolder[] = "/dev/null";
+std::atomic<bool> gTemporaryFolderReplaced = false;
+QByteArray gUsersTemporaryFolder;
+bool gUserHadTemporaryFolder = false;
+
+// Through Qt's own environment functions, which hold the lock Qt's threads
+// read the environment under.
+void keepRuntimeFolderUnmade() {
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+  gUserHadTemporaryFolder = qEnvironmentVariableIsSet("TMPDIR");
+  gUsersTemporaryFolder = qgetenv("TMPDIR");
+  qputenv("TMPDIR", kNoTemporaryFolder);
+  gTemporaryFolderReplaced = true;
+}
+
+void restoreTemporaryFolder() {
+  if (!gTemporaryFolderReplaced.exchange(false)) return;
+  if (gUserHadTemporaryFolder) {
+    qputenv("TMPDIR", gUsersTemporaryFolder);
+  } else {
+    qunsetenv("TMPDIR");
+  }
+}
+
+bool isAboutUnmadeRuntimeFolder(const QString& message) {
+  return gTemporaryFolderReplaced && message.startsWith(QLatin1String("QStandardPaths: ")) &&
+         message.contains(QLatin1String(kNoTemporaryFolder) + QLatin1String("/runtime-"));
+}
 
 std::string variable(const char* name) {
   const char* value = std::getenv(name);
@@ -70,6 +108,7 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
                stderr);
     std::_Exit(1);
   }
+  if (isAboutUnmadeRuntimeFolder(message)) return;
   gQtHandler(type, context, message);
 }
 
@@ -98,10 +137,14 @@ DisplayOpening::DisplayOpening(const char* programPath) {
   // turns into the one line or the quiet end.
   std::signal(SIGPIPE, SIG_IGN);
   choosePlatform();
+  keepRuntimeFolderUnmade();
   gQtHandler = qInstallMessageHandler(onQtMessage);
 }
 
-void DisplayOpening::opened() { gOpened = true; }
+void DisplayOpening::opened() {
+  gOpened = true;
+  restoreTemporaryFolder();
+}
 
 void DisplayOpening::shown() { gShown = true; }
 
