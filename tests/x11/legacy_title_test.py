@@ -10,6 +10,7 @@ import os
 import subprocess
 import tempfile
 import unittest
+from unittest import mock
 
 from support import programs
 from support.programs import Program
@@ -66,15 +67,13 @@ class LegacyTitle(unittest.TestCase):
         subprocess.run(["localedef", "-i", "ru_RU", "-f", "UTF-8",
                         os.path.join(cls.locales.name, "ru_RU.UTF-8")],
                        check=True, stdin=subprocess.DEVNULL, capture_output=True)
-        cls.saved = {name: os.environ.get(name) for name in LOCALE_VARIABLES + ("LOCPATH",)}
+        # Each run's locale goes with the test.
+        cls.environment = mock.patch.dict(os.environ)
+        cls.environment.start()
 
     @classmethod
     def tearDownClass(cls):
-        for name, value in cls.saved.items():
-            if value is None:
-                os.environ.pop(name, None)
-            else:
-                os.environ[name] = value
+        cls.environment.stop()
         cls.locales.cleanup()
         cls.screen.close()
 
