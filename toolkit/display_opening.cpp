@@ -56,6 +56,14 @@ void restoreTemporaryFolder() {
   }
 }
 
+// Qt 6.8 switches a session in the C locale (LANG=C, or none at all) to
+// C.UTF-8 itself and says so in four lines at every start; the switch is
+// what the program wants, so the lines are dropped.
+bool isAboutSwitchingToUtf8(const QString& message) {
+  return message.startsWith(QLatin1String("Detected locale \"")) &&
+         message.contains(QLatin1String("Qt depends on a UTF-8 locale"));
+}
+
 bool isAboutUnmadeRuntimeFolder(const QString& message) {
   return gTemporaryFolderReplaced && message.startsWith(QLatin1String("QStandardPaths: ")) &&
          message.contains(QLatin1String(kNoTemporaryFolder) + QLatin1String("/runtime-"));
@@ -108,7 +116,7 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
                stderr);
     std::_Exit(1);
   }
-  if (isAboutUnmadeRuntimeFolder(message)) return;
+  if (isAboutUnmadeRuntimeFolder(message) || isAboutSwitchingToUtf8(message)) return;
   gQtHandler(type, context, message);
 }
 
