@@ -13,6 +13,8 @@
 #include <array>
 #include <cmath>
 
+#include "toolkit/core/contrast.h"
+
 namespace toolkit {
 
 QColor qtColor(Color color) {
@@ -40,6 +42,16 @@ QColor qtColor(Color color) {
 
 QColor textColor(const ControlDefinition& control) {
   return qtColor(control.parentFont ? Color::WindowText : control.font.color);
+}
+
+void setReadableTextColor(QPalette& palette, QPalette::ColorRole text,
+                          QPalette::ColorRole background, const QColor& color) {
+  for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+    const QColor behind = palette.color(group, background);
+    const Rgb drawn = readableOn({color.red(), color.green(), color.blue()},
+                                 {behind.red(), behind.green(), behind.blue()});
+    palette.setColor(group, text, QColor(drawn.red, drawn.green, drawn.blue));
+  }
 }
 
 namespace {

@@ -1,4 +1,5 @@
-// How stored definitions look on this desktop: their colours, their fonts
+// How stored definitions look on this desktop: their colours (kept readable on
+// the desktop's own), their fonts
 // (with stand-ins for families missing here), the scaling at creation, and
 // the stored icons and images. Where each is applied is left to the form and
 // its controls.
@@ -8,6 +9,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QImage>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 
@@ -19,6 +21,12 @@ QColor qtColor(Color color);
 // A control's text colour: its own font's, or the window text colour where it
 // takes its parent's font.
 QColor textColor(const ControlDefinition& control);
+// Gives a control's text the colour `color` in the active and inactive
+// groups of `palette`, where it reads on the `background` role there; where
+// the desktop's colours would put it below 4.5:1, the nearest colour of its
+// hue that reaches that. Disabled text keeps the palette's disabled colour.
+void setReadableTextColor(QPalette& palette, QPalette::ColorRole text,
+                          QPalette::ColorRole background, const QColor& color);
 
 // The font at the definition's pixel height times `scale`. A family missing
 // here is replaced by its stand-in.

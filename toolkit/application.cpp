@@ -54,7 +54,9 @@ void TApplication::adoptForm(TForm& form) {
   // Panels and docks that label a window by its icon name show the title,
   // as the taskbar does; a blank where it is empty, so that they show
   // neither the caption nor the file's name.
-  core_->platform().setIconName(form.window(), title_.empty() ? " " : title_);
+  toolkit::Platform& desktop = core_->platform();
+  desktop.setIconName(form.window(), title_.empty() ? " " : title_);
+  desktop.setLegacyTitle(form.window());
   if (mainForm_) return;
   mainForm_ = &form;
   form.onClosed = [this] { terminate(); };

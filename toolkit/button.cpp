@@ -86,9 +86,8 @@ TButton::TButton(TComponent& owner, const toolkit::ControlDefinition& d,
   if (!d.parentFont) {
     // Only the enabled look: a disabled button keeps the greyed text.
     QPalette palette = button->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-      palette.setColor(group, QPalette::ButtonText, toolkit::textColor(d));
-    }
+    toolkit::setReadableTextColor(palette, QPalette::ButtonText, QPalette::Button,
+                                  toolkit::textColor(d));
     button->setPalette(palette);
   }
   if (!d.onClick.empty()) {

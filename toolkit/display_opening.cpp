@@ -1,5 +1,6 @@
 #include "toolkit/display_opening.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
@@ -26,6 +27,51 @@ std::atomic<bool> gShown = false;
 // Whether a compositor was reached and then gave Qt nothing to show a window
 // with (read on the way to the no-display line).
 std::atomic<bool> gCompositorLost = false;
+
+// Qt 6.4 asks once, while it sets up the platform, whether the program runs
+// in a Flatpak, by looking for "flatpak-info" in the session's runtime
+// folder. Where the session gives none (XDG_RUNTIME_DIR unset: su, some
+// display managers, a plain startx), Qt warns and makes /tmp/runtime-<user>
+// for that one look. During the set-up Qt's temporary folder is therefore
+// /dev/null, beneath which no folder can ever be made: the look finds
+// nothing, makes nothing, and its two warnings, which name that path, are
+// dropped. Later Qt versions look at /.flatpak-info instead.
+constexpr char kNoTemporaryFolder[] = "/dev/null";
+std::atomic<bool> gTemporaryFolderReplaced = false;
+QByteArray gUsersTemporaryFolder;
+bool gUserHadTemporaryFolder = false;
+
+// Through Qt's own environment functions, which hold the lock Qt's threads
+// read the environment under.
+void keepRuntimeFolderUnmade() {
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+  gUserHadTemporaryFolder = qEnvironmentVariableIsSet("TMPDIR");
+  gUsersTemporaryFolder = qgetenv("TMPDIR");
+  qputenv("TMPDIR", kNoTemporaryFolder);
+  gTemporaryFolderReplaced = true;
+}
+
+void restoreTemporaryFolder() {
+  if (!gTemporaryFolderReplaced.exchange(false)) return;
+  if (gUserHadTemporaryFolder) {
+    qputenv("TMPDIR", gUsersTemporaryFolder);
+  } else {
+    qunsetenv("TMPDIR");
+  }
+}
+
+// Qt 6.8 switches a session in the C locale (LANG=C, or none at all) to
+// C.UTF-8 itself and says so in four lines at every start; the switch is
+// what the program wants, so the lines are dropped.
+bool isAboutSwitchingToUtf8(const QString& message) {
+  return message.startsWith(QLatin1String("Detected locale \"")) &&
+         message.contains(QLatin1String("Qt depends on a UTF-8 locale"));
+}
+
+bool isAboutUnmadeRuntimeFolder(const QString& message) {
+  return gTemporaryFolderReplaced && message.startsWith(QLatin1String("QStandardPaths: ")) &&
+         message.contains(QLatin1String(kNoTemporaryFolder) + QLatin1String("/runtime-"));
+}
 
 std::string variable(const char* name) {
   const char* value = std::getenv(name);
@@ -92,6 +138,7 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     sayDisplayWentAway();
     std::_Exit(1);
   }
+  if (isAboutUnmadeRuntimeFolder(message) || isAboutSwitchingToUtf8(message)) return;
   gQtHandler(type, context, message);
 }
 
@@ -120,10 +167,14 @@ DisplayOpening::DisplayOpening(const char* programPath) {
   // turns into the one line or the quiet end.
   std::signal(SIGPIPE, SIG_IGN);
   choosePlatform();
+  keepRuntimeFolderUnmade();
   gQtHandler = qInstallMessageHandler(onQtMessage);
 }
 
-void DisplayOpening::opened() { gOpened = true; }
+void DisplayOpening::opened() {
+  gOpened = true;
+  restoreTemporaryFolder();
+}
 
 void DisplayOpening::shown() { gShown = true; }
 

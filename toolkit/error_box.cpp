@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "toolkit/application_core.h"
+
 namespace toolkit {
 
 void showErrorBox(const std::string& caption, const std::string& text) {
@@ -13,6 +15,7 @@ void showErrorBox(const std::string& caption, const std::string& text) {
   // An empty caption would be filled with the program's name by the window
   // system; a blank shows nothing.
   box.setWindowTitle(caption.empty() ? QStringLiteral(" ") : QString::fromStdString(caption));
+  platform().setLegacyTitle(box);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.setLayoutDirection(Qt::LeftToRight);

@@ -2,7 +2,11 @@
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
+#include <algorithm>
+#include <cmath>
 
 #include "toolkit/accessible_control.h"
 #include "toolkit/appearance.h"
@@ -18,6 +22,30 @@ class AccessibleFormWindow final : public QAccessibleWidget {
   explicit AccessibleFormWindow(FormWindow* window)
       : QAccessibleWidget(window, QAccessible::Window) {}
 };
+
+// Where a window of `size` stands in `area` nearest to its designed place:
+// moved in by as little as it needs, never resized. A window larger than
+// the area keeps its top-left corner, and with it the title bar, in reach.
+QPoint keptWithin(const QRect& area, const QPoint& designed, const QSize& size) {
+  const int x = std::min(designed.x(), area.x() + area.width() - size.width());
+  const int y = std::min(designed.y(), area.y() + area.height() - size.height());
+  return {std::max(x, area.x()), std::max(y, area.y())};
+}
+
+// The designed place, scaled with the screen, may put the framed window
+// past the screen's edge (large text on a small screen): the available
+// area (panels left out) of the screen the place lies on decides. At a
+// fractional scale the frame and the client are each rounded to whole
+// pixels, which can make the framed window a pixel larger than its scaled
+// size: one device-independent pixel is kept in reserve there.
+QPoint placeOnScreen(const QPoint& designed, const QSize& outerSize) {
+  const QScreen* screen = QGuiApplication::screenAt(designed);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return designed;
+  const double ratio = screen->devicePixelRatio();
+  const int reserve = std::abs(ratio - std::round(ratio)) > 0.01 ? 1 : 0;
+  return keptWithin(screen->availableGeometry(), designed, outerSize + QSize(reserve, reserve));
+}
 
 }  // namespace
 
@@ -65,7 +93,7 @@ FormWindow::FormWindow(const FormDefinition& d, double scale, bool rightToLeft)
   client_->setAutoFillBackground(false);
   scroll_->setWidget(client_);
 
-  move(d.left, d.top);
+  move(placeOnScreen(QPoint(d.left, d.top), outerSize_));
   resize(outerSize_);
   if (d.borderStyle != BorderStyle::Sizeable) setFixedSize(outerSize_);
   if (d.windowState == WindowState::Maximized) setWindowState(Qt::WindowMaximized);

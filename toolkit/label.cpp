@@ -50,8 +50,9 @@ TLabel::TLabel(TComponent& owner, const toolkit::ControlDefinition& d,
   // Read right to left, labels align right.
   label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
   QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, toolkit::textColor(d));
   if (d.color && !d.parentColor) palette.setColor(QPalette::Window, toolkit::qtColor(*d.color));
+  toolkit::setReadableTextColor(palette, QPalette::WindowText, QPalette::Window,
+                                toolkit::textColor(d));
   label->setPalette(palette);
   // Opaque: the label fills its rectangle, so a later one paints over an
   // earlier one where they overlap.

@@ -27,8 +27,12 @@ TMaskEdit::TMaskEdit(TComponent& owner, const toolkit::ControlDefinition& d,
   auto* box = widgetAs<toolkit::MaskEditWidget>();
   setTabStop(d.tabStop);
   QPalette palette = box->palette();
-  palette.setColor(QPalette::Base, toolkit::qtColor(d.color.value_or(toolkit::Color::Window)));
-  palette.setColor(QPalette::Text, toolkit::textColor(d));
+  // A disabled box keeps the palette's disabled colours.
+  for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Base,
+                     toolkit::qtColor(d.color.value_or(toolkit::Color::Window)));
+  }
+  toolkit::setReadableTextColor(palette, QPalette::Text, QPalette::Base, toolkit::textColor(d));
   box->setPalette(palette);
   if (toolkit::readsRightToLeft(d, context)) {
     box->setLayoutDirection(Qt::RightToLeft);

@@ -73,6 +73,34 @@ class AlertSound {
   decltype(&ca_context_destroy) destroy_ = nullptr;
 };
 
+// Writes a text property that clients read with the X library's text
+// functions (WM_NAME, WM_ICON_NAME), in a form they decode in every locale:
+// Latin-1 (STRING) where the text fits, else UTF8_STRING. Only on the X
+// platform's own connection: the offscreen platform offers the same
+// interface without one.
+void setLegacyText(QWidget& window, xcb_atom_t property, const QString& text) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  xcb_connection_t* connection = x11->connection();
+  if (!connection) return;
+  bool latin1 = true;
+  for (const QChar c : text) latin1 = latin1 && c.unicode() < 0x100;
+  xcb_atom_t type = XCB_ATOM_STRING;
+  if (!latin1) {
+    const char utf8[] = "UTF8_STRING";
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, sizeof utf8 - 1, utf8), nullptr);
+    if (!reply) return;
+    type = reply->atom;
+    std::free(reply);
+  }
+  const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                      property, type, 8, static_cast<std::uint32_t>(bytes.size()),
+                      bytes.constData());
+  xcb_flush(connection);
+}
+
 }  // namespace
 
 Platform::~Platform() = default;
@@ -111,33 +139,19 @@ void Platform::watchTerminationSignals(std::function<void()> terminate) {
 }
 
 // Qt sets the icon name panels read today (_NET_WM_ICON_NAME); older ones
-// read WM_ICON_NAME, which Qt leaves unset, so on X it is set here too: as
-// Latin-1 text where the name fits, else as UTF-8.
+// read WM_ICON_NAME, which Qt leaves unset, so on X it is set here too.
 void Platform::setIconName(QWidget& window, const std::string& name) {
   const QString text = QString::fromStdString(name);
   window.setWindowIconText(text);
-  // Only the X platform's own connection: the offscreen platform offers the
-  // same interface without one.
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  xcb_connection_t* connection = x11->connection();
-  if (!connection) return;
-  bool latin1 = true;
-  for (const QChar c : text) latin1 = latin1 && c.unicode() < 0x100;
-  xcb_atom_t type = XCB_ATOM_STRING;
-  if (!latin1) {
-    const char utf8[] = "UTF8_STRING";
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, sizeof utf8 - 1, utf8), nullptr);
-    if (!reply) return;
-    type = reply->atom;
-    std::free(reply);
-  }
-  const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
-                      XCB_ATOM_WM_ICON_NAME, type, 8, static_cast<std::uint32_t>(bytes.size()),
-                      bytes.constData());
-  xcb_flush(connection);
+  setLegacyText(window, XCB_ATOM_WM_ICON_NAME, text);
+}
+
+// Qt writes the legacy title (WM_NAME) through the X library in the
+// locale's encoding: under C, or with no LANG, that is the caption's UTF-8
+// typed as Latin-1, which older panels and searches by name read garbled.
+// It is written again here, typed by what it holds.
+void Platform::setLegacyTitle(QWidget& window) {
+  setLegacyText(window, XCB_ATOM_WM_NAME, window.windowTitle());
 }
 
 std::string Platform::executablePath() const {

@@ -1,9 +1,9 @@
 // The desktop's answers to the questions the toolkit asks of it: the system
 // beep, whether controls read right to left, how the launcher asked the main
-// window to be shown, the termination signals, a window's icon name and the
-// executable's path. One
-// object, owned by the application core; tests put one of their own in its
-// place. What the toolkit does with the answers is left to its callers.
+// window to be shown, the termination signals, a window's icon name and
+// legacy title, and the executable's path. One object, owned by the
+// application core; tests put one of their own in its place. What the toolkit does with the answers
+// is left to its callers.
 #pragma once
 
 #include <functional>
@@ -36,6 +36,9 @@ class Platform {
   virtual void watchTerminationSignals(std::function<void()> terminate);
   // Names a top-level window's icon, the label panels give its button.
   virtual void setIconName(QWidget& window, const std::string& name);
+  // Gives the window's caption to clients that read the legacy title as
+  // well, in a form they decode in every locale.
+  virtual void setLegacyTitle(QWidget& window);
   // The executable file's full path; empty if the system does not say.
   virtual std::string executablePath() const;
   // Says `text` to assistive technology as an announcement from `source`,

@@ -2,13 +2,15 @@
 // offscreen platform where no input can come from outside. Loaded with
 // LD_PRELOAD; it starts with the program's QApplication, waits for the lesson
 // window, types a number, presses «Шаг №1», «Шаг №2» and «Заново», then closes
-// the window, which ends the program. It reports on standard error and
+// the window, which ends the program (with LESSON_DRIVER_END=sigterm it sends
+// the program SIGTERM instead, as a log-out does). It reports on standard error and
 // touches no file, so that everything the trace shows is the program's.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -49,7 +51,8 @@ void play() {
   QTest::keyClick(number, Qt::Key_Home);
   QTest::keyClicks(number, QLatin1String(kNumber));
   if (number->text() != QLatin1String(kNumber)) {
-    report(QStringLiteral("typed %1, the box shows '%2'").arg(QLatin1String(kNumber), number->text()));
+    report(
+        QStringLiteral("typed %1, the box shows '%2'").arg(QLatin1String(kNumber), number->text()));
     return;
   }
   if (!press("step1") || !press("step2")) return;
@@ -60,7 +63,11 @@ void play() {
   const QString hex = result->text();
   if (!press("renew")) return;
   report(QStringLiteral("done: %1 -> %2").arg(QLatin1String(kNumber), hex));
-  number->window()->close();
+  if (qEnvironmentVariable("LESSON_DRIVER_END") == QLatin1String("sigterm")) {
+    std::raise(SIGTERM);
+  } else {
+    number->window()->close();
+  }
 }
 
 // Waits for the lesson window to be shown, then plays.
