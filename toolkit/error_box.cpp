@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include "toolkit/application_core.h"
 
@@ -15,7 +16,9 @@ void showErrorBox(const std::string& caption, const std::string& text) {
   // An empty caption would be filled with the program's name by the window
   // system; a blank shows nothing.
   box.setWindowTitle(caption.empty() ? QStringLiteral(" ") : QString::fromStdString(caption));
-  platform().setLegacyTitle(box);
+  // The legacy title once the box is on the screen: making its native
+  // window any earlier would change how the window manager takes the box.
+  QTimer::singleShot(0, &box, [&box] { platform().setLegacyTitle(box); });
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.setLayoutDirection(Qt::LeftToRight);
