@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
+#include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -23,6 +24,7 @@
 #include "lesson_state.h"
 #include "lesson_window/form1.h"
 #include "toolkit/application.h"
+#include "toolkit/core/contrast.h"
 #include "widget_support.h"
 
 namespace {
@@ -738,6 +740,47 @@ std::pair<int, int> inkMargins(QWidget& widget, int inset) {
 // that direction, the labels draw their captions in right-to-left order (the
 // trailing colon of a Cyrillic caption at its left end), buttons stay
 // centred; elsewhere everything reads left to right. Places and Text stay.
+// Under a dark scheme the credit line's navy would not read: it is drawn in
+// a lighter blue that reaches 4.5:1, while the scheme's own text colours
+// stay as they are, and disabled controls take the scheme's disabled
+// colours. Qt's default palette keeps the navy.
+TEST(LessonColours, DefinedTextColoursReadOnTheDesktopsPalette) {
+  const QPalette standard = QApplication::palette();
+  QPalette dark(QColor(0xef, 0xf0, 0xf1), QColor(0x31, 0x36, 0x3b), QColor(0x46, 0x4b, 0x50),
+                QColor(0x1b, 0x1e, 0x20), QColor(0x26, 0x29, 0x2c), QColor(0xef, 0xf0, 0xf1),
+                QColor(0x23, 0x26, 0x29));
+  dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x6e, 0x71, 0x75));
+  dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x62, 0x6c, 0x76));
+  const auto rgb = [](const QColor& c) { return toolkit::Rgb{c.red(), c.green(), c.blue()}; };
+  for (const bool isDark : {false, true}) {
+    SCOPED_TRACE(isDark ? "dark" : "default");
+    QApplication::setPalette(isDark ? dark : standard);
+    Application->createForm(Form1);
+    const QPalette credit = Form1->Label2->widget()->palette();
+    const QColor navy = credit.color(QPalette::Active, QPalette::WindowText);
+    if (isDark) {
+      EXPECT_GE(toolkit::contrastRatio(rgb(navy), rgb(credit.color(QPalette::Window))), 4.5);
+      EXPECT_EQ(navy.hsvHue(), 240);
+    } else {
+      EXPECT_EQ(navy, QColor(0, 0, 0x80));
+    }
+    EXPECT_EQ(Form1->Label1->widget()->palette().color(QPalette::WindowText),
+              QApplication::palette().color(QPalette::WindowText));
+    EXPECT_EQ(credit.color(QPalette::Disabled, QPalette::WindowText),
+              QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
+    EXPECT_EQ(Form1->step2->widget()->palette().color(QPalette::Disabled, QPalette::ButtonText),
+              QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText));
+    const QPalette box = Form1->inDigit->widget()->palette();
+    for (const auto role : {QPalette::Text, QPalette::Base}) {
+      EXPECT_EQ(box.color(QPalette::Disabled, role),
+                QApplication::palette().color(QPalette::Disabled, role));
+    }
+    delete Form1;
+    Form1 = nullptr;
+  }
+  QApplication::setPalette(standard);
+}
+
 TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheSessionReadsSo) {
   for (const bool rightToLeft : {false, true}) {
     SCOPED_TRACE(rightToLeft);
