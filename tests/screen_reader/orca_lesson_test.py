@@ -12,6 +12,7 @@ import ctypes
 import os
 import re
 import shutil
+import signal
 import sys
 import time
 import unittest
@@ -121,6 +122,26 @@ def step_line(text):
     return re.compile(re.escape(role + text) + r"\.?")
 
 
+def listeners_of_keys():
+    """Orca and the accessibility registry of this test's display, which
+    answer Qt's bridge about each key (ORCA_TEST_STALL holds them still)."""
+    found = [int(os.environ["ORCA_PID"])]
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/comm") as f:
+                name = f.read().strip()
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                environment = f.read().split(b"\0")
+        except OSError:
+            continue
+        if (name.startswith("at-spi2-registr")
+                and f"DISPLAY={os.environ['DISPLAY']}".encode() in environment):
+            found.append(int(entry))
+    return found
+
+
 class LessonHeard(windows.ManagedScreenTest):
     def tearDown(self):
         # For a look at everything Orca did: its whole log kept where asked.
@@ -218,12 +239,27 @@ class LessonHeard(windows.ManagedScreenTest):
                 re.compile(re.escape("Invalid input value.  Use escape key to abandon changes.")),
                 "Tab out of an incomplete box")
             error += speech.wait_for("OK", "the error box")
+            stall = float(os.environ.get("ORCA_TEST_STALL", "0"))
+            stalled = listeners_of_keys() if stall else []
+            for pid in stalled:
+                # The screen reader's side held still while Enter closes the
+                # box: Qt's bridge waits for an answer about keys whose widget
+                # is then gone, gets none in time, and the run must still end
+                # cleanly.
+                os.kill(pid, signal.SIGSTOP)
             press("Return")
+            if stalled:
+                time.sleep(stall)
+                for pid in stalled:
+                    os.kill(pid, signal.SIGCONT)
             back = speech.wait_for("Третья тетрада", "OK")
             self.error = error + back
 
             self.screen.send_delete_window(window)
             self.assertEqual(program.exit_code(), 0, program.describe())
+            if stalled:
+                print("--- the program while its screen reader was held:", program.output(),
+                      sep="\n", file=sys.stderr)
         for name in ("typing", "step1", "step2", "end", "error"):
             print(f"--- {name}:", *getattr(self, name), sep="\n  ", file=sys.stderr)
 

@@ -111,6 +111,8 @@ class OrcaRun(servers.Run):
                     lambda on: on or orca.poll() is not None, timeout=START_WAIT, interval=0.1):
             raise RuntimeError("Orca did not start speaking; the end of its log:\n" +
                                self.log_end(log_path))
+        # For a test that holds Orca still on purpose (ORCA_TEST_STALL).
+        self.env["ORCA_PID"] = str(orca.pid)
 
     @staticmethod
     def line_by_line(log_path):
