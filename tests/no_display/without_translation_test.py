@@ -8,18 +8,14 @@ that folder and to find none, there or anywhere else.
     run_on_xvfb.py -- without_translation_test.py PATH/TO/tetrad QT_PLUGINS_FOLDER
 """
 
-import contextlib
 import os
 import re
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
 import unittest
 
-from support import waiting
-from support.servers import die_with_parent
+from support.programs import Traced
 from support.windows import Screen
 
 CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
@@ -29,53 +25,6 @@ PLUGINS = None  # a qt.conf moves every path it does not name: Qt's plugins stay
 TRACED = "trace=access,faccessat,faccessat2,open,openat,stat,statx,newfstatat"
 # One traced call on a path: "PID name(..."PATH"...) = RESULT".
 CALL = re.compile(r'^\d+ +(\w+)\((?:AT_FDCWD, )?"([^"]*)".*\) += (-?\d+)(?: (\w+))?')
-
-
-class Traced:
-    """The program started under strace, known by its own process id (a
-    window's _NET_WM_PID), its output kept for a failing test's message."""
-
-    def __init__(self, program, trace, environment):
-        self._out = tempfile.TemporaryFile()
-        self.tracer = subprocess.Popen(
-            ["strace", "-f", "-qq", "-e", TRACED, "-o", trace, program], env=environment,
-            stdin=subprocess.DEVNULL, stdout=self._out, stderr=subprocess.STDOUT,
-            preexec_fn=die_with_parent)
-        children = f"/proc/{self.tracer.pid}/task/{self.tracer.pid}/children"
-
-        # strace forks probes of its own too: the program is the child
-        # that runs the program's file.
-        def child():
-            try:
-                with open(children, encoding="ascii") as f:
-                    pids = [int(pid) for pid in f.read().split()]
-            except OSError:
-                return None
-            for pid in pids:
-                try:
-                    if os.readlink(f"/proc/{pid}/exe") == program:
-                        return pid
-                except OSError:
-                    continue
-            return None
-        self.pid = waiting.poll(child, lambda pid: pid or self.tracer.poll() is not None)
-        if not self.pid:
-            raise AssertionError(f"strace started no program; {self.describe()}")
-
-    def running(self):
-        return self.tracer.poll() is None
-
-    def describe(self):
-        self._out.seek(0)
-        return "strace and the program said:\n" + self._out.read().decode(errors="replace")
-
-    def close(self):
-        if self.tracer.poll() is None:
-            with contextlib.suppress(ProcessLookupError):
-                os.kill(self.pid, signal.SIGKILL)
-            self.tracer.kill()
-        self.tracer.wait()
-        self._out.close()
 
 
 def lookups(trace):
@@ -96,22 +45,13 @@ class WithoutTranslation(unittest.TestCase):
                 conf.write(f"[Paths]\nPlugins={PLUGINS}\nTranslations={empty}\n")
             environment = dict(os.environ, XDG_RUNTIME_DIR=folder)
             environment.pop("QT_QPA_PLATFORM", None)
-            # The leak check cannot run under a tracer (ptrace).
-            asan = environment.get("ASAN_OPTIONS")
-            environment["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"
             trace = os.path.join(folder, "trace")
             screen = Screen()
             self.addCleanup(screen.close)
-            running = Traced(program, trace, environment)
-            self.addCleanup(running.close)
-
-            window = screen.wait_for_window(running, CAPTION)
-            screen.send_delete_window(window)
-            try:
-                code = running.tracer.wait(timeout=waiting.WAIT)
-            except subprocess.TimeoutExpired:
-                self.fail(f"still running after the close; {running.describe()}")
-            self.assertEqual(code, 0, running.describe())
+            with Traced(program, trace, ["-e", TRACED], environment) as running:
+                window = screen.wait_for_window(running, CAPTION)
+                screen.send_delete_window(window)
+                self.assertEqual(running.exit_code(), 0, running.describe())
 
             calls = lookups(trace)
             asked = [path for _, path, _ in calls if os.path.dirname(path) == empty]
