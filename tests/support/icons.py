@@ -1,6 +1,7 @@
 """The program's icon pictures, read without Qt: the XPM images in app/icons
-decoded by PIL, so that what Qt made of them (the package's PNG icons, the
-window's _NET_WM_ICON) is compared with an independent reading.
+decoded by PIL, so that what Qt made of them (the package's PNG icons, a
+window's _NET_WM_ICON, Screen.icon_images) is compared with an independent
+reading.
 """
 
 import io
@@ -33,23 +34,6 @@ def pixels(image):
     width, height = rgba.size
     flat = list(rgba.getdata())
     return [flat[y * width:(y + 1) * width] for y in range(height)]
-
-
-def net_wm_icons(cardinals):
-    """The images of a _NET_WM_ICON value (width, height, then that many
-    ARGB cardinals, image after image) as {(width, height): rows}."""
-    images, values, at = {}, list(cardinals), 0
-    while at + 2 <= len(values):
-        width, height = values[at], values[at + 1]
-        at += 2
-        argb = values[at:at + width * height]
-        if width <= 0 or height <= 0 or len(argb) != width * height:
-            raise ValueError(f"_NET_WM_ICON: a {width}x{height} image with {len(argb)} pixels")
-        at += width * height
-        rows = [[((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, (v >> 24) & 0xFF)
-                 for v in argb[y * width:(y + 1) * width]] for y in range(height)]
-        images[(width, height)] = rows
-    return images
 
 
 def differences(shown, expected):

@@ -46,9 +46,8 @@ class WithoutWindowManager(unittest.TestCase):
         # file as PIL reads it.
         with Program(TETRAD) as program:
             window = self.screen.wait_for_window(program, CAPTION)
-            value = self.screen._property(window, "_NET_WM_ICON", self.screen.atom("CARDINAL"))
-            self.assertIsNotNone(value, "no _NET_WM_ICON")
-            shown = icons.net_wm_icons(value)
+            shown = self.screen.icon_images(window)
+            self.assertIsNotNone(shown, "no _NET_WM_ICON")
             self.assertEqual(list(shown), [(32, 32)], "the icon's images")
             self.assertIsNone(icons.differences(shown[(32, 32)], icons.picture(32)),
                               "the 32 pixel image of _NET_WM_ICON")
