@@ -12,10 +12,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -113,6 +115,26 @@ TEST_F(Lesson, EveryControlStartsWhereAndAsTheDefinitionSays) {
   EXPECT_TRUE(f->step1->enabled());
   EXPECT_FALSE(f->step2->enabled());
   EXPECT_EQ(state(), "Entry");
+}
+
+// Every expectation above is in device-independent pixels, which a screen
+// of any density gives alike: this one holds the density itself. The run on
+// a denser screen names its pixel ratio (TETRAD_TEST_PIXEL_RATIO); the
+// window must draw at that ratio and fill that many device pixels on the
+// screen. Unnamed, the screen is an ordinary one at ratio 1.
+TEST_F(Lesson, TheWindowFillsTheDevicePixelsOfTheScreensDensity) {
+  const char* named = std::getenv("TETRAD_TEST_PIXEL_RATIO");
+  const double ratio = named ? std::strtod(named, nullptr) : 1.0;
+  ASSERT_GT(ratio, 0.0) << "TETRAD_TEST_PIXEL_RATIO=" << named;
+  QWindow* window = f->window().windowHandle();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->screen()->devicePixelRatio(), ratio);
+  EXPECT_EQ(window->devicePixelRatio(), ratio);
+  // The window as drawn, in device pixels: its client area at that ratio.
+  const QSize client = window->geometry().size();
+  EXPECT_EQ(f->window().grab().size(),
+            QSize(qRound(client.width() * ratio), qRound(client.height() * ratio)))
+      << "client area " << client.width() << "x" << client.height();
 }
 
 TEST_F(Lesson, NothingIsCutOffOrOverlapsWithTheProjectFonts) {

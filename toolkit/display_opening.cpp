@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace toolkit {
 
@@ -114,6 +116,37 @@ void sayDisplayWentAway() {
 // that says why the program ends; recursive, should a handler log itself.
 std::recursive_mutex gMessages;
 
+// What Qt says until a window is on the display (each platform it could
+// not load, each server it could not reach, a compositor that left) is
+// kept back: said as it was once a window is shown, left unsaid where the
+// program ends before that, since the one line then says why. Guarded by
+// gMessages.
+struct HeldMessage {
+  QtMsgType type;
+  std::optional<std::string> file, function, category;
+  int line;
+  QString message;
+};
+std::vector<HeldMessage> gHeld;
+
+std::optional<std::string> copied(const char* text) {
+  return text ? std::optional<std::string>(text) : std::nullopt;
+}
+
+const char* pointer(const std::optional<std::string>& text) {
+  return text ? text->c_str() : nullptr;
+}
+
+void sayHeld() {
+  for (const HeldMessage& held : gHeld) {
+    const QMessageLogContext context(pointer(held.file), held.line, pointer(held.function),
+                                     pointer(held.category));
+    gQtHandler(held.type, context, held.message);
+  }
+  gHeld.clear();
+  gHeld.shrink_to_fit();
+}
+
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   const std::lock_guard lock(gMessages);
   if (saysCompositorGaveNoShell(context, message)) gCompositorLost = true;
@@ -139,6 +172,12 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     std::_Exit(1);
   }
   if (isAboutUnmadeRuntimeFolder(message) || isAboutSwitchingToUtf8(message)) return;
+  if (!gShown && type != QtFatalMsg) {
+    gHeld.push_back({type, copied(context.file), copied(context.function), copied(context.category),
+                     context.line, message});
+    return;
+  }
+  sayHeld();
   gQtHandler(type, context, message);
 }
 
@@ -176,6 +215,11 @@ void DisplayOpening::opened() {
   restoreTemporaryFolder();
 }
 
-void DisplayOpening::shown() { gShown = true; }
+void DisplayOpening::shown() {
+  if (gShown) return;
+  const std::lock_guard lock(gMessages);
+  gShown = true;
+  sayHeld();
+}
 
 }  // namespace toolkit

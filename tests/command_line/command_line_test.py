@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The command line means nothing to the program, Qt's own options included:
-started with "-platform bogus -reverse --help" on the offscreen platform, it
-starts as without them (were "-platform bogus" read, Qt would stop for want
-of that plugin before the program listens for SIGTERM) and ends on SIGTERM
-with exit code 0.
+started with "-platform bogus --help" on the offscreen platform, it starts
+as without them (were "-platform bogus" read, Qt would stop for want of
+that plugin before the program listens for SIGTERM) and ends on SIGTERM
+with exit code 0. Qt's other options (-reverse, -style...) go the same way
+as -platform, which is the one whose reading would show.
 
     command_line_test.py PATH/TO/tetrad
 """
@@ -37,7 +38,7 @@ class CommandLine(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             os.chmod(folder, 0o700)
             environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=folder)
-            running = subprocess.Popen([PROGRAM, "-platform", "bogus", "-reverse", "--help"],
+            running = subprocess.Popen([PROGRAM, "-platform", "bogus", "--help"],
                                        env=environment, stdin=subprocess.DEVNULL,
                                        stderr=subprocess.PIPE, text=True)
             try:

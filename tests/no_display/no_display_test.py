@@ -104,8 +104,11 @@ class NoDisplay(unittest.TestCase):
         if done.returncode < 0:
             self.fail(f"ended by {signal.Signals(-done.returncode).name}: {done.stderr}")
         self.assertEqual(done.returncode, 1, done.stderr)
-        self.assertNotIn("Reinstalling", done.stderr)
-        return done.stderr.splitlines()[-1]
+        # The whole of standard error is the one line: no warning of Qt's
+        # before it, nothing after it.
+        lines = done.stderr.splitlines()
+        self.assertEqual(len(lines), 1, f"standard error:\n{done.stderr}")
+        return lines[0]
 
     def with_servers(self, variables, test):
         """Runs test(variables) with the stand-in servers the variables name."""

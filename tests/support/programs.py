@@ -5,12 +5,13 @@ its output kept for a failing test's message, and the helper tools a test runs.
 import contextlib
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 
 from support.servers import die_with_parent
-from support.waiting import WAIT
+from support.waiting import WAIT, poll
 
 
 def take_program_argument():
@@ -61,6 +62,52 @@ class Program:
 
     def describe(self):
         return f"{os.path.basename(self.path)} said:\n{self.output()}"
+
+
+class Traced(Program):
+    """One run of a program under strace (`options`, the trace written to
+    `trace`), known by the program's own process id, as a window's
+    _NET_WM_PID names it; strace's exit code is the program's. The leak
+    check of a sanitizer build is off: it cannot run under a tracer."""
+
+    def __init__(self, path, trace, options, environment=None):
+        self.path = path
+        environment = dict(os.environ if environment is None else environment)
+        asan = environment.get("ASAN_OPTIONS")
+        environment["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"
+        work = os.environ.get("X11_TEST_WORK_DIR") or tempfile.gettempdir()
+        self._out = tempfile.NamedTemporaryFile(dir=work, prefix="program-", suffix=".log")
+        self.proc = subprocess.Popen(["strace", "-f", "-qq", *options, "-o", trace, path],
+                                     env=environment, stdin=subprocess.DEVNULL, stdout=self._out,
+                                     stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+        children = f"/proc/{self.proc.pid}/task/{self.proc.pid}/children"
+        real = os.path.realpath(path)
+
+        # strace forks probes of its own too: the program is the child that
+        # runs the program's file.
+        def program():
+            try:
+                with open(children, encoding="ascii") as f:
+                    pids = [int(pid) for pid in f.read().split()]
+            except OSError:
+                return None
+            for pid in pids:
+                with contextlib.suppress(OSError):
+                    if os.readlink(f"/proc/{pid}/exe") == real:
+                        return pid
+            return None
+
+        self.pid = poll(program, lambda pid: pid or self.proc.poll() is not None)
+        if not self.pid:
+            said = self.describe()
+            self.__exit__()
+            raise AssertionError(f"strace did not start {path}; {said}")
+
+    def __exit__(self, *exc):
+        if self.proc.poll() is None:
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(self.pid, signal.SIGKILL)
+        super().__exit__(*exc)
 
 
 @contextlib.contextmanager

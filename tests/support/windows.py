@@ -51,6 +51,26 @@ class Screen:
             v.decode("utf-8") if isinstance(v, bytes) else v)
         return decode(old), decode(new)
 
+    def icon_images(self, window):
+        """The images of the window's icon (_NET_WM_ICON: width, height, then
+        that many ARGB cardinals, image after image) as {(width, height):
+        rows of (r, g, b, a)}; None where it has none."""
+        value = self._property(window, "_NET_WM_ICON", self.atom("CARDINAL"))
+        if value is None:
+            return None
+        images, values, at = {}, list(value), 0
+        while at + 2 <= len(values):
+            width, height = values[at], values[at + 1]
+            argb = values[at + 2:at + 2 + width * height]
+            if width <= 0 or height <= 0 or len(argb) != width * height:
+                raise AssertionError(f"_NET_WM_ICON: a {width}x{height} image "
+                                     f"with {len(argb)} pixels")
+            at += 2 + width * height
+            images[(width, height)] = [
+                [((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, (v >> 24) & 0xFF)
+                 for v in argb[y * width:(y + 1) * width]] for y in range(height)]
+        return images
+
     def wm_class(self, window):
         try:
             return window.get_wm_class()

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""The lesson program on a real X server: its window appears as defined, and
-every way a session ends it — the window manager's close, Alt+F4, the
-termination signals — ends it with exit code 0.
+"""The lesson program on a real X server: its window appears as defined (its
+icon the 32 pixel picture, pixel for pixel), and every way a session ends it
+— the window manager's close, Alt+F4, the termination signals — ends it with
+exit code 0.
 
     run_on_xvfb.py -- close_test.py PATH/TO/tetrad
 """
@@ -12,7 +13,7 @@ import sys
 import time
 import unittest
 
-from support import programs, windows
+from support import icons, programs, windows
 from support.programs import Program
 from support.windows import Screen
 
@@ -38,6 +39,18 @@ class WithoutWindowManager(unittest.TestCase):
                              [CAPTION], "the lesson shows exactly one window")
             self.screen.send_delete_window(window)
             self.assertEqual(program.exit_code(), 0, program.describe())
+
+    def test_the_window_icon_is_the_32_pixel_picture_pixel_for_pixel(self):
+        # What a panel or the window list draws: _NET_WM_ICON. The lesson
+        # window's icon is the one 32 pixel picture, compared with its XPM
+        # file as PIL reads it.
+        with Program(TETRAD) as program:
+            window = self.screen.wait_for_window(program, CAPTION)
+            shown = self.screen.icon_images(window)
+            self.assertIsNotNone(shown, "no _NET_WM_ICON")
+            self.assertEqual(list(shown), [(32, 32)], "the icon's images")
+            self.assertIsNone(icons.differences(shown[(32, 32)], icons.picture(32)),
+                              "the 32 pixel image of _NET_WM_ICON")
 
     def test_an_empty_title_gives_a_blank_icon_name(self):
         # Named with a leading dot, the program has an empty title: a panel

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The real program built without its stored window definition, on a real X server: the only
-window it shows is one error box, captioned with the program's title and
-naming the missing form; however the box is dismissed, the program then ends
+window it shows is one error box, captioned with the program's title,
+naming the missing form and showing the application's icon; however the box is dismissed, the program then ends
 with exit code 1.
 
     run_on_xvfb.py --atspi -- startup_failure_test.py PATH/TO/Startup_FAILURE.x11
@@ -9,7 +9,7 @@ with exit code 1.
 
 import unittest
 
-from support import programs, windows
+from support import icons, programs, windows
 from support.programs import Program
 
 PROGRAM = None  # set from the command line
@@ -23,6 +23,14 @@ class StartupFailure(windows.ManagedScreenTest):
                          "the error box is the only window")
         self.assertEqual(self.screen.caption(box), TITLE)
         self.assertEqual(self.screen.wm_class(box)[1], TITLE, "window class")
+        # The box has no icon of its own: it shows the application's, both
+        # of the program's pictures, each pixel as in its XPM file.
+        shown = self.screen.icon_images(box)
+        self.assertEqual(sorted(shown or {}), [(size, size) for size in icons.SIZES],
+                         "the icon's images")
+        for size in icons.SIZES:
+            self.assertIsNone(icons.differences(shown[(size, size)], icons.picture(size)),
+                              f"the {size} pixel image of _NET_WM_ICON")
 
     def test_error_box_then_exit_code_one(self):
         def click_ok(ok):
