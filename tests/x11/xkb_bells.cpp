@@ -8,10 +8,18 @@
 // "bell PERCENT" for each bell rung on the core keyboard, as it arrives.
 // Exits 0 when the server goes away, 2 when it cannot listen.
 #include <xcb/xcb.h>
-// xkb.h names a structure member `explicit`, a keyword of C++.
+// xkb.h names a structure member `explicit`, a keyword of C++: renamed
+// while it is read (clang warns of any macro named as a keyword).
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 #include <cstdio>
 #include <cstdlib>
