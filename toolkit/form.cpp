@@ -20,25 +20,44 @@
 
 namespace {
 
-// Finds a stored form definition by class name, without regard to case.
+QString qtText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Class names are compared without regard to case, as the stored files are
+// found by them.
+bool sameClassName(const QString& a, std::string_view b) {
+  return a.compare(qtText(b), Qt::CaseInsensitive) == 0;
+}
+
+// Finds a stored form definition by class name.
 std::string formDefinitionText(std::string_view className) {
-  const QString wanted =
-      QString::fromUtf8(className.data(), static_cast<qsizetype>(className.size()));
   const QDir dir(QStringLiteral(":/forms"));
   for (const QString& file : dir.entryList(QDir::Files)) {
-    if (QFileInfo(file).completeBaseName().compare(wanted, Qt::CaseInsensitive) != 0) continue;
+    if (!sameClassName(QFileInfo(file).completeBaseName(), className)) continue;
     QFile stored(dir.filePath(file));
     if (stored.open(QIODevice::ReadOnly)) return stored.readAll().toStdString();
   }
   throw EResNotFound("Resource " + std::string(className) + " not found");
 }
 
+// The stored definition of the form class `className`; one that says it is
+// of another class is a fault of the definition, as a wrong property is.
+toolkit::FormDefinition storedDefinition(std::string_view className) {
+  toolkit::FormDefinition definition =
+      toolkit::readFormDefinition(formDefinitionText(className), toolkit::controlClassProperties);
+  if (!sameClassName(qtText(definition.className), className)) {
+    throw Exception(definition.name + ".class: the definition stored for \"" +
+                    std::string(className) + "\" is of class \"" + definition.className + "\"");
+  }
+  return definition;
+}
+
 }  // namespace
 
 TForm::TForm(TComponent* owner, std::string_view className, const THandlers& handlers)
     : TComponent(owner) {
-  const toolkit::FormDefinition definition =
-      toolkit::readFormDefinition(formDefinitionText(className), toolkit::controlClassProperties);
+  const toolkit::FormDefinition definition = storedDefinition(className);
   const double scale = toolkit::creationScale(definition);
   const bool rightToLeft = toolkit::platform().readsRightToLeft();
   window_ = std::make_unique<toolkit::FormWindow>(definition, scale, rightToLeft);
