@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "toolkit/application.h"
+#include "toolkit/button.h"
 #include "toolkit/protected_call.h"
 #include "widget_support.h"
 
