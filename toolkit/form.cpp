@@ -19,6 +19,8 @@
 #include "toolkit/form_window.h"
 #include "toolkit/label.h"
 
+namespace toolkit {
+
 namespace {
 
 QString qtText(std::string_view text) {
@@ -44,9 +46,9 @@ std::string formDefinitionText(std::string_view className) {
 
 // The stored definition of the form class `className`; one that says it is
 // of another class is a fault of the definition, as a wrong property is.
-toolkit::FormDefinition storedDefinition(std::string_view className) {
-  toolkit::FormDefinition definition =
-      toolkit::readFormDefinition(formDefinitionText(className), toolkit::controlClassProperties);
+FormDefinition storedDefinition(std::string_view className) {
+  FormDefinition definition =
+      readFormDefinition(formDefinitionText(className), controlClassProperties);
   if (!sameClassName(qtText(definition.className), className)) {
     throw Exception(definition.name + ".class: the definition stored for \"" +
                     std::string(className) + "\" is of class \"" + definition.className + "\"");
@@ -56,9 +58,11 @@ toolkit::FormDefinition storedDefinition(std::string_view className) {
 
 }  // namespace
 
+}  // namespace toolkit
+
 TForm::TForm(TComponent* owner, std::string_view className, const THandlers& handlers)
     : TComponent(owner) {
-  const toolkit::FormDefinition definition = storedDefinition(className);
+  const toolkit::FormDefinition definition = toolkit::storedDefinition(className);
   const double scale = toolkit::creationScale(definition);
   const bool rightToLeft = toolkit::platform().readsRightToLeft();
   window_ = std::make_unique<toolkit::FormWindow>(definition, scale, rightToLeft);
