@@ -11,13 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/core/definition_values.h"
+
 namespace toolkit {
-
-// The colours a definition may name. System colours follow the desktop's
-// palette; the others are fixed.
-enum class Color { BtnFace, Window, WindowText, InfoBk, InfoText, Navy, Black, White };
-
-enum class BiDiMode { LeftToRight, RightToLeft };
 
 struct FontDefinition {
   std::string name = "MS Sans Serif";

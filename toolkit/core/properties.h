@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "toolkit/core/exceptions.h"
-#include "toolkit/core/form_definition.h"
+#include "toolkit/core/definition_values.h"
 
 namespace toolkit {
 
