@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "definition_faults.h"
 #include "toolkit/button.h"
 #include "toolkit/control_classes.h"
-#include "toolkit/core/exceptions.h"
 #include "toolkit/label.h"
 #include "toolkit/mask_edit.h"
 
@@ -77,7 +77,7 @@ std::string withControl(const std::string& control) {
 
 // Each broken definition must fail when read, naming where the fault is.
 TEST(FormDefinition, RejectsBrokenDefinitionsNamingTheControlAndProperty) {
-  const std::vector<std::pair<std::string, std::string>> cases{
+  const testsupport::DefinitionFaults cases{
       {"{", "form definition: "},
       {"[]", "form definition: expected an object"},
       {R"({"class": "TF"})", "form definition.name: missing"},
@@ -117,14 +117,7 @@ TEST(FormDefinition, RejectsBrokenDefinitionsNamingTheControlAndProperty) {
       {withControl(R"({"class": "TLabel", "name": "L"}, {"class": "TButton", "name": "L"})"),
        "L: a component of this name exists already"},
   };
-  for (const auto& [json, message] : cases) {
-    try {
-      readFormDefinition(json);
-      ADD_FAILURE() << "accepted: " << json;
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.message().rfind(message, 0), 0U) << "got: " << e.message();
-    }
-  }
+  testsupport::expectFaults(cases, [](const std::string& json) { readFormDefinition(json); });
 }
 
 }  // namespace

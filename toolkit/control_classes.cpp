@@ -11,7 +11,8 @@ namespace toolkit {
 
 namespace {
 
-constexpr std::array<const ControlClass& (*)(), 3> kClasses{
+// One row for each class, by the function of its file pair that gives it.
+constexpr std::array kClasses{
     labelClass,
     buttonClass,
     maskEditClass,
