@@ -4,7 +4,10 @@
 // pass texts between the boxes and the conversion rules.
 #pragma once
 
+#include "toolkit/button.h"
 #include "toolkit/form.h"
+#include "toolkit/label.h"
+#include "toolkit/mask_edit.h"
 
 class TForm1 final : public TForm {
  public:

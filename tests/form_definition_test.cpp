@@ -9,21 +9,19 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/core/exceptions.h"
+#include "definition_faults.h"
+#include "toolkit/button.h"
+#include "toolkit/control_classes.h"
+#include "toolkit/label.h"
+#include "toolkit/mask_edit.h"
 
 namespace {
 
 // The reader knows the control classes it is given; these are the
-// program's, each by its own property table.
-const toolkit::ControlProperties* programClass(std::string_view name) {
-  if (name == "TLabel") return &toolkit::labelProperties();
-  if (name == "TButton") return &toolkit::buttonProperties();
-  if (name == "TMaskEdit") return &toolkit::maskEditProperties();
-  return nullptr;
-}
-
+// program's, each by the table of its own part, as forms are given them.
+// Reading builds nothing: no display, no application.
 toolkit::FormDefinition readFormDefinition(std::string_view json) {
-  return toolkit::readFormDefinition(json, programClass);
+  return toolkit::readFormDefinition(json, toolkit::controlClassProperties);
 }
 
 std::string lessonDefinition() {
@@ -55,17 +53,17 @@ TEST(FormDefinition, ReadsTheLessonWindow) {
   EXPECT_EQ(step2.hint,
             "Вместо каждой тетрады записываем  соотвествующую шестнадцатеричную цифру.");
   EXPECT_FALSE(step2.enabled);
-  EXPECT_EQ(step2.onClick, "step2Click");
+  EXPECT_EQ(step2.own<toolkit::ButtonPart>().onClick, "step2Click");
   const toolkit::ControlDefinition& end = controlNamed(form, "end");
-  EXPECT_EQ(end.editMask, ">AAA;1; ");
+  EXPECT_EQ(end.own<toolkit::MaskEditPart>().editMask, ">AAA;1; ");
   EXPECT_EQ(end.font.name, "Courier New");
   EXPECT_FALSE(end.parentFont);
   EXPECT_TRUE(controlNamed(form, "Label6").parentFont);  // the window's font
   // Names for assistive technology: the tetrads by their own, the result by
   // both lines of its caption.
   EXPECT_EQ(controlNamed(form, "tetr2").accessibleName, "Первая тетрада");
-  EXPECT_EQ(controlNamed(form, "Label5").focusControl, "end");
-  EXPECT_EQ(controlNamed(form, "Label8").focusControl, "end");
+  EXPECT_EQ(controlNamed(form, "Label5").own<toolkit::LabelPart>().focusControl, "end");
+  EXPECT_EQ(controlNamed(form, "Label8").own<toolkit::LabelPart>().focusControl, "end");
   // What a screen reader hears when a step shows its caption.
   EXPECT_EQ(controlNamed(form, "Label4").accessibleAnnouncement,
             (std::vector<std::string>{"Label4", "Label3", "tetr2", "tetr1", "tetr0"}));
@@ -79,7 +77,7 @@ std::string withControl(const std::string& control) {
 
 // Each broken definition must fail when read, naming where the fault is.
 TEST(FormDefinition, RejectsBrokenDefinitionsNamingTheControlAndProperty) {
-  const std::vector<std::pair<std::string, std::string>> cases{
+  const testsupport::DefinitionFaults cases{
       {"{", "form definition: "},
       {"[]", "form definition: expected an object"},
       {R"({"class": "TF"})", "form definition.name: missing"},
@@ -119,14 +117,7 @@ TEST(FormDefinition, RejectsBrokenDefinitionsNamingTheControlAndProperty) {
       {withControl(R"({"class": "TLabel", "name": "L"}, {"class": "TButton", "name": "L"})"),
        "L: a component of this name exists already"},
   };
-  for (const auto& [json, message] : cases) {
-    try {
-      readFormDefinition(json);
-      ADD_FAILURE() << "accepted: " << json;
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.message().rfind(message, 0), 0U) << "got: " << e.message();
-    }
-  }
+  testsupport::expectFaults(cases, [](const std::string& json) { readFormDefinition(json); });
 }
 
 }  // namespace

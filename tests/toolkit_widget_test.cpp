@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "toolkit/application.h"
+#include "toolkit/button.h"
 #include "toolkit/protected_call.h"
 #include "widget_support.h"
 
@@ -68,6 +69,12 @@ class TBadBuddyForm final : public TForm {
 class TBadAnnouncementForm final : public TForm {
  public:
   explicit TBadAnnouncementForm(TComponent* owner) : TForm(owner, "TBadAnnouncementForm", {}) {}
+};
+
+// Its stored file says it holds TProbeForm.
+class TMislabelledForm final : public TForm {
+ public:
+  explicit TMislabelledForm(TComponent* owner) : TForm(owner, "TMislabelledForm", {}) {}
 };
 
 class ProbeTest : public testing::Test {
@@ -347,6 +354,10 @@ TEST(FormCreation, AFormThatCannotBeBuiltThrowsAndLeavesTheReferenceNull) {
       {"an announcement naming a control that is neither a label nor a box",
        &createFailing<TBadAnnouncementForm>,
        "said.AccessibleAnnouncement: the form has no label or box named \"go\"", false},
+      {"a stored definition of another class", &createFailing<TMislabelledForm>,
+       "MislabelledForm.class: the definition stored for \"TMislabelledForm\" is of class "
+       "\"TProbeForm\"",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "test_platform.h"
+#include "toolkit/control.h"
 #include "toolkit/form.h"
 #include "toolkit/form_window.h"
+#include "toolkit/mask_edit.h"
 
 namespace testsupport {
 

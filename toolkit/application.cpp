@@ -11,6 +11,8 @@
 
 TApplication* Application = nullptr;
 
+namespace toolkit {
+
 namespace {
 
 // Qt parses argv for options of its own; it gets the program's name only.
@@ -24,11 +26,14 @@ std::array<char*, 2> gQtArgv{};
 
 }  // namespace
 
+}  // namespace toolkit
+
 TApplication::TApplication(int argc, char** argv, std::unique_ptr<toolkit::Platform> platform)
     : TComponent(nullptr, "Application") {
-  gQtArgv = {programNameOnly(argc, argv), nullptr};
-  gQtArgc = 1;
-  core_ = std::make_unique<toolkit::ApplicationCore>(gQtArgc, gQtArgv.data(), std::move(platform));
+  toolkit::gQtArgv = {toolkit::programNameOnly(argc, argv), nullptr};
+  toolkit::gQtArgc = 1;
+  core_ = std::make_unique<toolkit::ApplicationCore>(toolkit::gQtArgc, toolkit::gQtArgv.data(),
+                                                     std::move(platform));
   toolkit::Platform& desktop = core_->platform();
   title_ = toolkit::titleFromExecutablePath(desktop.executablePath());
   // The title is the application's name on this desktop (window class and

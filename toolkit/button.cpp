@@ -6,9 +6,11 @@
 #include "toolkit/accessible_control.h"
 #include "toolkit/appearance.h"
 #include "toolkit/core/exceptions.h"
-#include "toolkit/core/form_definition.h"
+#include "toolkit/core/properties.h"
 #include "toolkit/core/text_rules.h"
 #include "toolkit/protected_call.h"
+
+namespace toolkit {
 
 namespace {
 
@@ -18,7 +20,7 @@ class AccessibleButton;
 class ButtonWidget final : public QPushButton {
  public:
   ButtonWidget(TButton& button, QWidget* parent) : QPushButton(parent), button_(button) {
-    toolkit::installAccessibleInterface<ButtonWidget, AccessibleButton>();
+    installAccessibleInterface<ButtonWidget, AccessibleButton>();
     setAutoDefault(false);
     setDefault(false);
     connect(this, &QPushButton::clicked, this, [this] { button_.click(); });
@@ -45,14 +47,14 @@ class ButtonWidget final : public QPushButton {
 
 // A button to assistive technology: named by its caption unless a label
 // names it; Press is a click, exit check first.
-class AccessibleButton final : public toolkit::AccessibleControl {
+class AccessibleButton final : public AccessibleControl {
  public:
   explicit AccessibleButton(ButtonWidget* button)
       : AccessibleControl(button, QAccessible::Button) {}
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
-      return QString::fromStdString(toolkit::withoutMnemonic(button()->text().toStdString()));
+      return QString::fromStdString(withoutMnemonic(button()->text().toStdString()));
     }
     return AccessibleControl::text(t);
   }
@@ -74,14 +76,30 @@ class AccessibleButton final : public toolkit::AccessibleControl {
   QPushButton* button() const { return static_cast<QPushButton*>(widget()); }
 };
 
+using P = ButtonPart;
+
 }  // namespace
+
+const ControlClass& buttonClass() {
+  static const OwnProperties<P> properties({
+      {"Caption", textMember<P>(&P::caption)},
+      {"TabOrder", tabOrderMember<P>(&P::tabOrder)},
+      {"TabStop", boolMember<P>(&P::tabStop)},
+      {"OnClick", textMember<P>(&P::onClick)},
+  });
+  static const ControlClass buttons{"TButton", properties, newControl<TButton>};
+  return buttons;
+}
+
+}  // namespace toolkit
 
 TButton::TButton(TComponent& owner, const toolkit::ControlDefinition& d,
                  const toolkit::ControlContext& context)
-    : TControl(owner, d, new ButtonWidget(*this, context.parent), context) {
+    : TControl(owner, d, new toolkit::ButtonWidget(*this, context.parent), context) {
+  const toolkit::ButtonPart& own = d.own<toolkit::ButtonPart>();
   auto* button = widgetAs<QPushButton>();
-  button->setText(QString::fromStdString(d.caption));
-  setTabStop(d.tabStop);
+  button->setText(QString::fromStdString(own.caption));
+  setTabStop(own.tabOrder, own.tabStop);
   // With its parent's font a button keeps the style's button text colour.
   if (!d.parentFont) {
     // Only the enabled look: a disabled button keeps the greyed text.
@@ -90,10 +108,10 @@ TButton::TButton(TComponent& owner, const toolkit::ControlDefinition& d,
                                   toolkit::textColor(d));
     button->setPalette(palette);
   }
-  if (!d.onClick.empty()) {
-    const auto handler = context.handlers.find(d.onClick);
+  if (!own.onClick.empty()) {
+    const auto handler = context.handlers.find(own.onClick);
     if (handler == context.handlers.end()) {
-      throw Exception(d.name + ".OnClick: the form has no handler named \"" + d.onClick + "\"");
+      throw Exception(d.name + ".OnClick: the form has no handler named \"" + own.onClick + "\"");
     }
     onClick = handler->second;
   }

@@ -6,6 +6,21 @@
 
 #include "toolkit/control.h"
 
+namespace toolkit {
+
+// A button's own part of its definition.
+struct ButtonPart {
+  std::string caption;
+  int tabOrder = -1;  // -1: after the controls that have one, in creation order
+  bool tabStop = true;
+  std::string onClick;  // handler name, empty: none
+};
+
+// TButton, for the classes a form can build.
+const ControlClass& buttonClass();
+
+}  // namespace toolkit
+
 class TButton final : public TControl {
  public:
   // Binds OnClick to the form's handler of the name the definition gives;

@@ -4,13 +4,15 @@
 
 #include "toolkit/appearance.h"
 #include "toolkit/application_core.h"
-#include "toolkit/core/form_definition.h"
 
-bool toolkit::readsRightToLeft(const ControlDefinition& d, const ControlContext& context) {
+namespace toolkit {
+
+bool readsRightToLeft(const ControlContext& context, std::optional<BiDiMode> own) {
   if (!context.rightToLeft) return false;
-  return d.parentBiDiMode ? context.parent->layoutDirection() == Qt::RightToLeft
-                          : d.biDiMode == BiDiMode::RightToLeft;
+  return own ? *own == BiDiMode::RightToLeft : context.parent->layoutDirection() == Qt::RightToLeft;
 }
+
+}  // namespace toolkit
 
 TControl::TControl(TComponent& owner, const toolkit::ControlDefinition& d, QWidget* widget,
                    const toolkit::ControlContext& context)
@@ -45,7 +47,8 @@ void TControl::keepFocusOffThisControl() {
   if (widget_->hasFocus()) widget_->window()->setFocus(Qt::OtherFocusReason);
 }
 
-void TControl::setTabStop(bool tabStop) {
+void TControl::setTabStop(int tabOrder, bool tabStop) {
+  tabOrder_ = tabOrder;
   widget_->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 

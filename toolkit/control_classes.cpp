@@ -11,30 +11,16 @@ namespace toolkit {
 
 namespace {
 
-using Builder = TControl* (*)(TComponent&, const ControlDefinition&, const ControlContext&);
-
-template <typename T>
-TControl* build(TComponent& owner, const ControlDefinition& d, const ControlContext& context) {
-  // The control registers with its owner as it is constructed; the owner
-  // destroys it. The analyser does not follow that hand-over.
-  return new T(owner, d, context);  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
-}
-
-struct ControlClassRow {
-  std::string_view name;  // as a definition writes it
-  const ControlProperties& (*properties)();
-  Builder build;
+// One row for each class, by the function of its file pair that gives it.
+constexpr std::array kClasses{
+    labelClass,
+    buttonClass,
+    maskEditClass,
 };
 
-constexpr std::array<ControlClassRow, 3> kClasses{{
-    {"TLabel", labelProperties, build<TLabel>},
-    {"TButton", buttonProperties, build<TButton>},
-    {"TMaskEdit", maskEditProperties, build<TMaskEdit>},
-}};
-
-const ControlClassRow* rowNamed(std::string_view className) {
-  for (const ControlClassRow& row : kClasses) {
-    if (row.name == className) return &row;
+const ControlClass* classNamed(std::string_view className) {
+  for (const auto controlClass : kClasses) {
+    if (controlClass().name == className) return &controlClass();
   }
   return nullptr;
 }
@@ -42,13 +28,13 @@ const ControlClassRow* rowNamed(std::string_view className) {
 }  // namespace
 
 const ControlProperties* controlClassProperties(std::string_view className) {
-  const ControlClassRow* row = rowNamed(className);
-  return row ? &row->properties() : nullptr;
+  const ControlClass* found = classNamed(className);
+  return found ? &found->properties : nullptr;
 }
 
 TControl* buildControl(TComponent& owner, const ControlDefinition& d,
                        const ControlContext& context) {
-  if (const ControlClassRow* row = rowNamed(d.className)) return row->build(owner, d, context);
+  if (const ControlClass* found = classNamed(d.className)) return found->build(owner, d, context);
   throw Exception(d.name + ".class: no control class \"" + d.className + "\" here");
 }
 

@@ -1,7 +1,7 @@
-// The control classes a form can build, one row each in control_classes.cpp
-// naming the class, its properties (a table of the definition reader) and
-// its builder. A new control class is a pair of files, its property table
-// in the reader and its row here.
+// The control classes a form can build, one row each in control_classes.cpp.
+// Each class is a file pair that holds its own part of a definition, the
+// table of that part's properties, its builder and its ControlClass; a new
+// class is such a pair, its row here and its place in the build's list.
 #pragma once
 
 #include <string_view>

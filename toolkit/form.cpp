@@ -17,28 +17,52 @@
 #include "toolkit/core/form_definition.h"
 #include "toolkit/core/text_rules.h"
 #include "toolkit/form_window.h"
+#include "toolkit/label.h"
+
+namespace toolkit {
 
 namespace {
 
-// Finds a stored form definition by class name, without regard to case.
+QString qtText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Class names are compared without regard to case, as the stored files are
+// found by them.
+bool sameClassName(const QString& a, std::string_view b) {
+  return a.compare(qtText(b), Qt::CaseInsensitive) == 0;
+}
+
+// Finds a stored form definition by class name.
 std::string formDefinitionText(std::string_view className) {
-  const QString wanted =
-      QString::fromUtf8(className.data(), static_cast<qsizetype>(className.size()));
   const QDir dir(QStringLiteral(":/forms"));
   for (const QString& file : dir.entryList(QDir::Files)) {
-    if (QFileInfo(file).completeBaseName().compare(wanted, Qt::CaseInsensitive) != 0) continue;
+    if (!sameClassName(QFileInfo(file).completeBaseName(), className)) continue;
     QFile stored(dir.filePath(file));
     if (stored.open(QIODevice::ReadOnly)) return stored.readAll().toStdString();
   }
   throw EResNotFound("Resource " + std::string(className) + " not found");
 }
 
+// The stored definition of the form class `className`; one that says it is
+// of another class is a fault of the definition, as a wrong property is.
+FormDefinition storedDefinition(std::string_view className) {
+  FormDefinition definition =
+      readFormDefinition(formDefinitionText(className), controlClassProperties);
+  if (!sameClassName(qtText(definition.className), className)) {
+    throw Exception(definition.name + ".class: the definition stored for \"" +
+                    std::string(className) + "\" is of class \"" + definition.className + "\"");
+  }
+  return definition;
+}
+
 }  // namespace
+
+}  // namespace toolkit
 
 TForm::TForm(TComponent* owner, std::string_view className, const THandlers& handlers)
     : TComponent(owner) {
-  const toolkit::FormDefinition definition =
-      toolkit::readFormDefinition(formDefinitionText(className), toolkit::controlClassProperties);
+  const toolkit::FormDefinition definition = toolkit::storedDefinition(className);
   const double scale = toolkit::creationScale(definition);
   const bool rightToLeft = toolkit::platform().readsRightToLeft();
   window_ = std::make_unique<toolkit::FormWindow>(definition, scale, rightToLeft);
@@ -82,8 +106,9 @@ void TForm::setTabOrder(const toolkit::FormDefinition& definition) {
   std::vector<Stop> stops;
   for (const toolkit::ControlDefinition& d : definition.controls) {
     const auto* control = findControl<TControl>(d.name);
-    if (control->takesFocus())
-      stops.push_back({d.tabOrder < 0 ? INT_MAX : d.tabOrder, control->widget()});
+    if (control->takesFocus()) {
+      stops.push_back({control->tabOrder() < 0 ? INT_MAX : control->tabOrder(), control->widget()});
+    }
   }
   std::stable_sort(stops.begin(), stops.end(),
                    [](const Stop& a, const Stop& b) { return a.order < b.order; });
@@ -100,13 +125,14 @@ void TForm::setTabOrder(const toolkit::FormDefinition& definition) {
 void TForm::nameFocusControls(const toolkit::FormDefinition& definition) {
   std::map<TControl*, QStringList> captions;
   for (const toolkit::ControlDefinition& d : definition.controls) {
-    if (d.focusControl.empty()) continue;
-    auto* named = dynamic_cast<TControl*>(findComponent(d.focusControl));
+    auto* label = dynamic_cast<TLabel*>(findComponent(d.name));
+    if (!label || label->focusControlName().empty()) continue;
+    const std::string& name = label->focusControlName();
+    auto* named = dynamic_cast<TControl*>(findComponent(name));
     if (!named || !named->takesFocus()) {
-      throw Exception(d.name + ".FocusControl: the form has no control named \"" + d.focusControl +
+      throw Exception(d.name + ".FocusControl: the form has no control named \"" + name +
                       "\" that takes the focus");
     }
-    auto* label = findControl<TLabel>(d.name);
     label->setFocusControl(*named);
     captions[named].append(QString::fromStdString(toolkit::withoutMnemonic(label->caption())));
   }
@@ -116,37 +142,32 @@ void TForm::nameFocusControls(const toolkit::FormDefinition& definition) {
   }
 }
 
-// A control's announcement is made of what the controls it names show: a
-// label's caption, a box's text. Captions are joined by spaces; texts of
-// boxes that follow one another by commas, as a list is read out.
+// A control's announcement is made of what the controls it names say in
+// one, read each time it is made: words are joined by spaces, items of a
+// list that follow one another (the texts of boxes) by commas.
 void TForm::setUpAnnouncements(const toolkit::FormDefinition& definition) {
-  struct Part {
-    std::function<QString()> shown;
-    bool box;
-  };
   toolkit::Announcer* announcer = nullptr;
   for (const toolkit::ControlDefinition& d : definition.controls) {
     if (d.accessibleAnnouncement.empty()) continue;
-    std::vector<Part> parts;
+    std::vector<const TControl*> parts;
     for (const std::string& name : d.accessibleAnnouncement) {
-      TComponent* named = findComponent(name);
-      if (auto* label = dynamic_cast<TLabel*>(named)) {
-        parts.push_back(
-            {[label] { return QString::fromStdString(toolkit::withoutMnemonic(label->caption())); },
-             false});
-      } else if (auto* box = dynamic_cast<TMaskEdit*>(named)) {
-        parts.push_back({[box] { return QString::fromStdString(box->text()); }, true});
-      } else {
+      const auto* named = dynamic_cast<const TControl*>(findComponent(name));
+      if (!named || !named->announced()) {
         throw Exception(d.name + ".AccessibleAnnouncement: the form has no label or box named \"" +
                         name + "\"");
       }
+      parts.push_back(named);
     }
     if (!announcer) announcer = new toolkit::Announcer(window_->client());
     announcer->sayWhenShown(findControl<TControl>(d.name)->widget(), [parts] {
       QString said;
+      bool listItemBefore = false;
       for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) said += parts[i].box && parts[i - 1].box ? u", " : u" ";
-        said += parts[i].shown();
+        const toolkit::AnnouncedText part =
+            parts[i]->announced().value_or(toolkit::AnnouncedText{});
+        if (i > 0) said += part.listItem && listItemBefore ? u", " : u" ";
+        said += QString::fromStdString(part.text);
+        listItemBefore = part.listItem;
       }
       return said;
     });

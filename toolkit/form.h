@@ -10,11 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/button.h"
 #include "toolkit/component.h"
 #include "toolkit/core/exceptions.h"
-#include "toolkit/label.h"
-#include "toolkit/mask_edit.h"
 
 namespace toolkit {
 class FormWindow;

@@ -5,7 +5,10 @@
 #include <QStyle>
 
 #include "toolkit/appearance.h"
-#include "toolkit/core/form_definition.h"
+#include "toolkit/core/properties.h"
+#include "toolkit/core/text_rules.h"
+
+namespace toolkit {
 
 namespace {
 
@@ -35,32 +38,59 @@ class CaptionLabel final : public QLabel {
   const bool rightToLeft_;
 };
 
+using P = LabelPart;
+
 }  // namespace
+
+const ControlClass& labelClass() {
+  static const OwnProperties<P> properties({
+      {"Caption", textMember<P>(&P::caption)},
+      {"Color", colorMember<P>(&P::color, &P::parentColor)},
+      {"ParentColor", boolMember<P>(&P::parentColor)},
+      {"AutoSize", boolMember<P>(&P::autoSize)},
+      {"WordWrap", boolMember<P>(&P::wordWrap)},
+      {"Transparent", boolMember<P>(&P::transparent)},
+      {"FocusControl", textMember<P>(&P::focusControl)},
+  });
+  static const ControlClass labels{"TLabel", properties, newControl<TLabel>};
+  return labels;
+}
+
+}  // namespace toolkit
 
 TLabel::TLabel(TComponent& owner, const toolkit::ControlDefinition& d,
                const toolkit::ControlContext& context)
-    : TControl(owner, d, new CaptionLabel(toolkit::readsRightToLeft(d, context), context.parent),
-               context) {
+    : TControl(owner, d,
+               new toolkit::CaptionLabel(toolkit::readsRightToLeft(context), context.parent),
+               context),
+      focusControl_(d.own<toolkit::LabelPart>().focusControl) {
+  const toolkit::LabelPart& own = d.own<toolkit::LabelPart>();
   auto* label = widgetAs<QLabel>();
-  label->setText(QString::fromStdString(d.caption));
+  label->setText(QString::fromStdString(own.caption));
   label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(d.wordWrap);
+  label->setWordWrap(own.wordWrap);
   label->setFocusPolicy(Qt::NoFocus);
   label->setContentsMargins(0, 0, 0, 0);
   // Read right to left, labels align right.
   label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
   QPalette palette = label->palette();
-  if (d.color && !d.parentColor) palette.setColor(QPalette::Window, toolkit::qtColor(*d.color));
+  if (own.color && !own.parentColor) {
+    palette.setColor(QPalette::Window, toolkit::qtColor(*own.color));
+  }
   toolkit::setReadableTextColor(palette, QPalette::WindowText, QPalette::Window,
                                 toolkit::textColor(d));
   label->setPalette(palette);
   // Opaque: the label fills its rectangle, so a later one paints over an
   // earlier one where they overlap.
-  label->setAutoFillBackground(!d.transparent);
-  if (d.autoSize) label->resize(label->sizeHint());
+  label->setAutoFillBackground(!own.transparent);
+  if (own.autoSize) label->resize(label->sizeHint());
 }
 
 std::string TLabel::caption() const { return widgetAs<QLabel>()->text().toStdString(); }
+
+std::optional<toolkit::AnnouncedText> TLabel::announced() const {
+  return toolkit::AnnouncedText{toolkit::withoutMnemonic(caption()), false};
+}
 
 void TLabel::setFocusControl(const TControl& control) {
   widgetAs<QLabel>()->setBuddy(control.widget());

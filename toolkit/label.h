@@ -2,9 +2,28 @@
 // name another control to assistive technology. A label takes no focus.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "toolkit/control.h"
+
+namespace toolkit {
+
+// A label's own part of its definition.
+struct LabelPart {
+  std::string caption;
+  std::optional<Color> color;  // unset: the parent's colour (ParentColor)
+  bool parentColor = true;
+  bool autoSize = true;
+  bool wordWrap = false;
+  bool transparent = false;
+  std::string focusControl;  // the control it names to assistive technology
+};
+
+// TLabel, for the classes a form can build.
+const ControlClass& labelClass();
+
+}  // namespace toolkit
 
 class TLabel final : public TControl {
  public:
@@ -13,6 +32,14 @@ class TLabel final : public TControl {
 
   std::string caption() const;
   bool takesFocus() const override { return false; }
-  // The control this label names to assistive technology (FocusControl).
+  // Its caption, as a caption reads.
+  std::optional<toolkit::AnnouncedText> announced() const override;
+
+  // The name of the control this label names to assistive technology
+  // (FocusControl); empty: none.
+  const std::string& focusControlName() const { return focusControl_; }
   void setFocusControl(const TControl& control);
+
+ private:
+  std::string focusControl_;
 };

@@ -5,36 +5,70 @@
 
 #include "toolkit/appearance.h"
 #include "toolkit/core/exceptions.h"
-#include "toolkit/core/form_definition.h"
+#include "toolkit/core/properties.h"
 #include "toolkit/mask_edit_widget.h"
+
+namespace toolkit {
 
 namespace {
 
-toolkit::MaskModel modelOf(const toolkit::ControlDefinition& d) {
+MaskModel modelOf(const ControlDefinition& d) {
+  const MaskEditPart& own = d.own<MaskEditPart>();
   try {
-    return toolkit::MaskModel(toolkit::EditMask(d.editMask), d.text);
+    return MaskModel(EditMask(own.editMask), own.text);
   } catch (const Exception& e) {
     throw Exception(d.name + ".EditMask: " + e.message());
   }
 }
 
+using P = MaskEditPart;
+
 }  // namespace
+
+const ControlClass& maskEditClass() {
+  static const OwnProperties<P> properties({
+      {"Color", colorMember<P>(&P::color, &P::parentColor)},
+      {"TabOrder", tabOrderMember<P>(&P::tabOrder)},
+      {"TabStop", boolMember<P>(&P::tabStop)},
+      {"EditMask", textMember<P>(&P::editMask)},
+      // A box's length is its mask's count of positions; a stored one is
+      // checked and then has no say.
+      {"MaxLength", [](P&, const QJsonValue& v, const Place& at) { extent(v, at); }},
+      {"Text", textMember<P>(&P::text)},
+      {"AutoSelect", boolMember<P>(&P::autoSelect)},
+      {"BiDiMode",
+       [](P& p, const QJsonValue& v, const Place& at) {
+         p.biDiMode = biDiMode(v, at);
+         p.parentBiDiMode = false;
+       }},
+      {"ParentBiDiMode", boolMember<P>(&P::parentBiDiMode)},
+  });
+  static const ControlClass boxes{"TMaskEdit", properties, newControl<TMaskEdit>};
+  return boxes;
+}
+
+}  // namespace toolkit
 
 TMaskEdit::TMaskEdit(TComponent& owner, const toolkit::ControlDefinition& d,
                      const toolkit::ControlContext& context)
-    : TControl(owner, d, new toolkit::MaskEditWidget(modelOf(d), d.autoSelect, context.parent),
+    : TControl(owner, d,
+               new toolkit::MaskEditWidget(
+                   toolkit::modelOf(d), d.own<toolkit::MaskEditPart>().autoSelect, context.parent),
                context) {
+  const toolkit::MaskEditPart& own = d.own<toolkit::MaskEditPart>();
   auto* box = widgetAs<toolkit::MaskEditWidget>();
-  setTabStop(d.tabStop);
+  setTabStop(own.tabOrder, own.tabStop);
   QPalette palette = box->palette();
   // A disabled box keeps the palette's disabled colours.
   for (const auto group : {QPalette::Active, QPalette::Inactive}) {
     palette.setColor(group, QPalette::Base,
-                     toolkit::qtColor(d.color.value_or(toolkit::Color::Window)));
+                     toolkit::qtColor(own.color.value_or(toolkit::Color::Window)));
   }
   toolkit::setReadableTextColor(palette, QPalette::Text, QPalette::Base, toolkit::textColor(d));
   box->setPalette(palette);
-  if (toolkit::readsRightToLeft(d, context)) {
+  const std::optional<toolkit::BiDiMode> mode =
+      own.parentBiDiMode ? std::nullopt : std::optional(own.biDiMode);
+  if (toolkit::readsRightToLeft(context, mode)) {
     box->setLayoutDirection(Qt::RightToLeft);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
@@ -54,3 +88,7 @@ void TMaskEdit::setText(std::string_view text) {
 }
 
 bool TMaskEdit::modified() const { return model().modified(); }
+
+std::optional<toolkit::AnnouncedText> TMaskEdit::announced() const {
+  return toolkit::AnnouncedText{text(), true};
+}

@@ -4,14 +4,33 @@
 // binds them to a box on a form.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "toolkit/control.h"
 
 namespace toolkit {
+
 class MaskModel;
-}
+
+// A masked box's own part of its definition.
+struct MaskEditPart {
+  std::optional<Color> color;  // unset: the window colour
+  bool parentColor = true;
+  int tabOrder = -1;  // -1: after the controls that have one, in creation order
+  bool tabStop = true;
+  std::string editMask;
+  std::string text;
+  bool autoSelect = true;
+  BiDiMode biDiMode = BiDiMode::LeftToRight;
+  bool parentBiDiMode = true;
+};
+
+// TMaskEdit, for the classes a form can build.
+const ControlClass& maskEditClass();
+
+}  // namespace toolkit
 
 class TMaskEdit final : public TControl {
  public:
@@ -25,6 +44,8 @@ class TMaskEdit final : public TControl {
   // Cuts a longer text and fills a shorter one with blanks; never fails.
   void setText(std::string_view text);
   bool modified() const;
+  // Its text, as an item of a list reads.
+  std::optional<toolkit::AnnouncedText> announced() const override;
 
  private:
   toolkit::MaskModel& model() const;

@@ -7,102 +7,22 @@
 #include <QJsonValue>
 #include <QSet>
 #include <algorithm>
-#include <cmath>
 #include <functional>
-#include <limits>
 #include <map>
 #include <utility>
 
 #include "toolkit/core/exceptions.h"
+#include "toolkit/core/properties.h"
 
 namespace toolkit {
 
 namespace {
-
-// Where a value sits, for messages: "Label1.Font.Height".
-class Place {
- public:
-  explicit Place(std::string path) : path_(std::move(path)) {}
-  Place operator/(std::string_view key) const { return Place(path_ + "." + std::string(key)); }
-  [[noreturn]] void fail(std::string_view what) const {
-    throw Exception(path_ + ": " + std::string(what));
-  }
-
- private:
-  std::string path_;
-};
-
-std::string text(const QJsonValue& v, const Place& at) {
-  if (!v.isString()) at.fail("expected a text");
-  return v.toString().toStdString();
-}
-
-int integer(const QJsonValue& v, const Place& at) {
-  const double d = v.toDouble();
-  if (!v.isDouble() || std::trunc(d) != d || d < std::numeric_limits<int>::min() ||
-      d > std::numeric_limits<int>::max()) {
-    at.fail("expected an integer");
-  }
-  return static_cast<int>(d);
-}
-
-int extent(const QJsonValue& v, const Place& at) {
-  const int n = integer(v, at);
-  if (n < 0 || n > 32767) at.fail("expected a size from 0 to 32767");
-  return n;
-}
-
-int coordinate(const QJsonValue& v, const Place& at) {
-  const int n = integer(v, at);
-  if (n < -32768 || n > 32767) at.fail("expected a position from -32768 to 32767");
-  return n;
-}
-
-bool boolean(const QJsonValue& v, const Place& at) {
-  if (!v.isBool()) at.fail("expected true or false");
-  return v.toBool();
-}
-
-template <typename E>
-E oneOf(const QJsonValue& v, const Place& at,
-        std::initializer_list<std::pair<const char*, E>> names) {
-  const std::string given = text(v, at);
-  std::string known;
-  for (const auto& [name, value] : names) {
-    if (given == name) return value;
-    known += (known.empty() ? "" : ", ") + std::string(name);
-  }
-  at.fail("unknown value \"" + given + "\" (expected one of " + known + ")");
-}
-
-Color color(const QJsonValue& v, const Place& at) {
-  return oneOf<Color>(v, at,
-                      {{"clBtnFace", Color::BtnFace},
-                       {"clWindow", Color::Window},
-                       {"clWindowText", Color::WindowText},
-                       {"clInfoBk", Color::InfoBk},
-                       {"clInfoText", Color::InfoText},
-                       {"clNavy", Color::Navy},
-                       {"clBlack", Color::Black},
-                       {"clWhite", Color::White}});
-}
-
-BiDiMode biDiMode(const QJsonValue& v, const Place& at) {
-  return oneOf<BiDiMode>(
-      v, at, {{"bdLeftToRight", BiDiMode::LeftToRight}, {"bdRightToLeft", BiDiMode::RightToLeft}});
-}
 
 // Every text in this program is Unicode, so the character set a font names
 // selects nothing; the names are still checked so that a typo fails.
 void charset(const QJsonValue& v, const Place& at) {
   oneOf<int>(v, at, {{"DEFAULT_CHARSET", 0}, {"ANSI_CHARSET", 0}, {"RUSSIAN_CHARSET", 0}});
 }
-
-template <typename Target>
-using Setter = std::function<void(Target&, const QJsonValue&, const Place&)>;
-
-template <typename Target>
-using PropertyTable = std::map<std::string, Setter<Target>, std::less<>>;
 
 // Applies each key of `object` through `table`; an unknown key fails.
 template <typename Target>
@@ -165,22 +85,6 @@ FontDefinition font(const QJsonValue& v, const Place& at) {
   return f;
 }
 
-// Properties shared by a form and its controls, through a pointer to the
-// member they set, so that each table lists its own names only once.
-template <typename Target>
-Setter<Target> intMember(int Target::*member, int (*read)(const QJsonValue&, const Place&)) {
-  return
-      [member, read](Target& t, const QJsonValue& v, const Place& at) { t.*member = read(v, at); };
-}
-template <typename Target>
-Setter<Target> boolMember(bool Target::*member) {
-  return [member](Target& t, const QJsonValue& v, const Place& at) { t.*member = boolean(v, at); };
-}
-template <typename Target>
-Setter<Target> textMember(std::string Target::*member) {
-  return [member](Target& t, const QJsonValue& v, const Place& at) { t.*member = text(v, at); };
-}
-
 using C = ControlDefinition;
 
 const PropertyTable<C>& commonControlProperties() {
@@ -218,74 +122,6 @@ const PropertyTable<C>& commonControlProperties() {
   };
   return table;
 }
-
-PropertyTable<C> withCommon(PropertyTable<C> own) {
-  own.insert(commonControlProperties().begin(), commonControlProperties().end());
-  return own;
-}
-
-const Setter<C> kColor = [](C& c, const QJsonValue& v, const Place& at) {
-  c.color = color(v, at);
-  c.parentColor = false;
-};
-const Setter<C> kTabOrder = [](C& c, const QJsonValue& v, const Place& at) {
-  c.tabOrder = integer(v, at);
-  if (c.tabOrder < 0 || c.tabOrder > 32767) at.fail("expected a tab position from 0 to 32767");
-};
-
-}  // namespace
-
-class ControlProperties {
- public:
-  explicit ControlProperties(PropertyTable<C> own) : table(withCommon(std::move(own))) {}
-  const PropertyTable<C> table;
-};
-
-const ControlProperties& labelProperties() {
-  static const ControlProperties properties({
-      {"Caption", textMember<C>(&C::caption)},
-      {"Color", kColor},
-      {"ParentColor", boolMember<C>(&C::parentColor)},
-      {"AutoSize", boolMember<C>(&C::autoSize)},
-      {"WordWrap", boolMember<C>(&C::wordWrap)},
-      {"Transparent", boolMember<C>(&C::transparent)},
-      {"FocusControl", textMember<C>(&C::focusControl)},
-  });
-  return properties;
-}
-
-const ControlProperties& buttonProperties() {
-  static const ControlProperties properties({
-      {"Caption", textMember<C>(&C::caption)},
-      {"TabOrder", kTabOrder},
-      {"TabStop", boolMember<C>(&C::tabStop)},
-      {"OnClick", textMember<C>(&C::onClick)},
-  });
-  return properties;
-}
-
-const ControlProperties& maskEditProperties() {
-  static const ControlProperties properties({
-      {"Color", kColor},
-      {"TabOrder", kTabOrder},
-      {"TabStop", boolMember<C>(&C::tabStop)},
-      {"EditMask", textMember<C>(&C::editMask)},
-      // A box's length is its mask's count of positions; a stored one is
-      // checked and then has no say.
-      {"MaxLength", [](C&, const QJsonValue& v, const Place& at) { extent(v, at); }},
-      {"Text", textMember<C>(&C::text)},
-      {"AutoSelect", boolMember<C>(&C::autoSelect)},
-      {"BiDiMode",
-       [](C& c, const QJsonValue& v, const Place& at) {
-         c.biDiMode = biDiMode(v, at);
-         c.parentBiDiMode = false;
-       }},
-      {"ParentBiDiMode", boolMember<C>(&C::parentBiDiMode)},
-  });
-  return properties;
-}
-
-namespace {
 
 using F = FormDefinition;
 
@@ -383,10 +219,19 @@ ControlDefinition control(const QJsonValue& value, const Place& list,
   c.name = identifier(object, "name", list);
   const Place at(c.name);
   c.className = identifier(object, "class", at);
-  const ControlProperties* properties = classes(c.className);
-  if (!properties) (at / "class").fail("unknown class \"" + c.className + "\"");
-  applyProperties(c, propertiesObject(object, at, {"class", "name", "properties"}), at,
-                  properties->table);
+  const ControlProperties* own = classes(c.className);
+  if (!own) (at / "class").fail("unknown class \"" + c.className + "\"");
+  c.ownPart = own->defaults();
+  const QJsonObject properties = propertiesObject(object, at, {"class", "name", "properties"});
+  for (auto it = properties.begin(); it != properties.end(); ++it) {
+    const std::string key = it.key().toStdString();
+    const auto shared = commonControlProperties().find(key);
+    if (shared != commonControlProperties().end()) {
+      shared->second(c, it.value(), at / key);
+    } else if (!own->set(c.ownPart, key, it.value(), at / key)) {
+      (at / key).fail("unknown property");
+    }
+  }
   return c;
 }
 

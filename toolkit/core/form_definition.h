@@ -4,19 +4,16 @@
 // misbehaving later. Building widgets from the data is the form's business.
 #pragma once
 
+#include <any>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "toolkit/core/definition_values.h"
+
 namespace toolkit {
-
-// The colours a definition may name. System colours follow the desktop's
-// palette; the others are fixed.
-enum class Color { BtnFace, Window, WindowText, InfoBk, InfoText, Navy, Black, White };
-
-enum class BiDiMode { LeftToRight, RightToLeft };
 
 struct FontDefinition {
   std::string name = "MS Sans Serif";
@@ -30,6 +27,8 @@ struct FontDefinition {
   bool operator==(const FontDefinition&) const = default;
 };
 
+// What every control's definition holds, and the part its own class reads
+// (a label's caption, a box's mask: see that class's file pair).
 struct ControlDefinition {
   std::string className;  // the control class that builds it, one the reader knew
   std::string name;
@@ -41,31 +40,24 @@ struct ControlDefinition {
   bool enabled = true;
   FontDefinition font;
   bool parentFont = true;
-  std::optional<Color> color;  // unset: the parent's colour (ParentColor)
-  bool parentColor = true;
-  std::string caption;
-  bool autoSize = true;
-  bool wordWrap = false;
-  bool transparent = false;
-  std::string focusControl;  // a label's control: it names that control to assistive technology
   // The control's name to assistive technology where no label names it
   // (FocusControl); empty: the labels' captions, or none.
   std::string accessibleName;
   // What assistive technology hears each time the control is shown, once
-  // the event that showed it is handled: the captions of the labels and the
-  // texts of the boxes named here, in this order. Empty: nothing.
+  // the event that showed it is handled: what the controls named here say
+  // in an announcement, in this order. Empty: nothing.
   std::vector<std::string> accessibleAnnouncement;
-  int tabOrder = -1;  // -1: after the controls that have one, in creation order
-  bool tabStop = true;
   std::string hint;
   bool showHint = false;
   bool parentShowHint = true;
-  std::string onClick;  // handler name, empty: none
-  std::string editMask;
-  std::string text;
-  bool autoSelect = true;
-  BiDiMode biDiMode = BiDiMode::LeftToRight;
-  bool parentBiDiMode = true;
+  // The class's own part, as its class's properties made it.
+  std::any ownPart;
+
+  // That part, read by its class, which knows its type.
+  template <typename Part>
+  const Part& own() const {
+    return std::any_cast<const Part&>(ownPart);
+  }
 };
 
 enum class BorderStyle { Sizeable, Single, Dialog, None };
@@ -92,13 +84,9 @@ struct FormDefinition {
   std::vector<ControlDefinition> controls;  // in creation order
 };
 
-// What a control class takes from a definition: the table of its own
-// properties and those every control has. The reader keeps one for each
-// kind of control; a control class names the one it takes.
+// What a control class reads into its own part of a definition
+// (toolkit/core/properties.h).
 class ControlProperties;
-const ControlProperties& labelProperties();
-const ControlProperties& buttonProperties();
-const ControlProperties& maskEditProperties();
 
 // The control classes a definition may name: the properties of the class
 // written `className`, or null where no such class is known.
