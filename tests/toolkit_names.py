@@ -75,7 +75,7 @@ def fault(statement, opens_block, names):
         return None
     if text.startswith("namespace"):
         return "a namespace other than toolkit at global scope: " + text
-    if text in ("", "extern \"C\""):
+    if text == "" or (opens_block and text == "extern"):  # extern "C" {, its text blanked
         return None
     kind = re.match(r"(?:class|struct|enum(?: class)?|union)\s+(" + IDENTIFIER + r")\b(.*)", text)
     if kind:
