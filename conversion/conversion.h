@@ -21,12 +21,14 @@ struct Tetrads {
 };
 
 // Characters 1-4, 5-8 and 9-12 of `binary`, unchanged (blanks stay blanks).
-// A shorter text gives shorter (possibly empty) tetrads.
+// A shorter text gives shorter (possibly empty) tetrads. The text is UTF-8,
+// as the boxes hold it: a character is a whole sequence, never cut.
 Tetrads splitTetrads(std::string_view binary);
 
 // 8*w(c1) + 4*w(c2) + 2*w(c3) + w(c4), where w(c) is the character's code,
 // taken as a signed 8-bit value, minus the code of '0'. So every decimal digit
-// weighs its value and a blank weighs -16. Characters past the fourth are not
+// weighs its value and a blank weighs -16; a character past ASCII weighs by
+// the first byte of its UTF-8 sequence, always less than -100. Characters past the fourth are not
 // weighed; a missing one weighs as a blank, as an unfilled box position would.
 int tetradValue(std::string_view tetrad);
 

@@ -95,4 +95,16 @@ TEST(SplitTetrads, ShortOrLongTextNeverReadsPastItsEnd) {
   EXPECT_EQ(splitTetrads("1111000011110000"), (conversion::Tetrads{"1111", "0000", "1111"}));
 }
 
+// A program may write any text into a box; a character of more than one
+// byte is one position and is never cut between two tetrads.
+TEST(SplitTetrads, CountsCharactersNotBytes) {
+  EXPECT_EQ(splitTetrads("3中07J+.$[00 "), (conversion::Tetrads{"3中07", "J+.$", "[00 "}));
+  EXPECT_EQ(splitTetrads("ЫЫЫЫ1111ЁЁЁЁ"), (conversion::Tetrads{"ЫЫЫЫ", "1111", "ЁЁЁЁ"}));
+  EXPECT_EQ(splitTetrads("1\xff" "0\x80"), (conversion::Tetrads{"1\xff" "0\x80", "", ""}));
+  // Weighed by position, not by byte: the character after it counts as c2.
+  EXPECT_EQ(conversion::tetradValue("Ы000"), conversion::tetradValue("\xd0"
+                                                                     "000"));
+  EXPECT_EQ(conversion::hexResult("中000", "0001", "000Ы"), "?1?");
+}
+
 }  // namespace

@@ -246,6 +246,50 @@ QWidget* heldByExitCheck(const TForm1& f) {
 // shows the very same text; the focus sits on the window or on a control the
 // learner can see and use, and stayed on a box the exit check holds; no box
 // is left open, and every one that came up was the exit check's.
+// The lesson's arithmetic worked out here, apart from the program's own:
+// each of the first four characters weighs its code less that of '0' (a
+// blank -16; a character past ASCII by the first byte of its UTF-8 form,
+// taken as signed), by 8, 4, 2 and 1; a sum from 0 to 15 has its digit, any
+// other the program's '?'. The boxes' texts are well-formed UTF-8.
+char expectedDigit(std::string_view tetrad) {
+  std::vector<int> weights;
+  for (const char c : tetrad) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) weights.push_back(c - '0');
+  }
+  weights.resize(4, ' ' - '0');
+  const int value = 8 * weights[0] + 4 * weights[1] + 2 * weights[2] + weights[3];
+  return value >= 0 && value <= 15 ? "0123456789ABCDEF"[value] : '?';
+}
+
+// What a step must have shown, from the boxes as it left them: the split
+// puts the number's characters 1-4, 5-8 and 9-12 into the high, middle and
+// low tetrad; the conversion writes the tetrads' digits, high first;
+// «Заново» puts the default number back.
+std::string stepFaults(const TForm1& f, State before, State after) {
+  std::ostringstream out;
+  if (before == kEntry && after == kSplit) {
+    const std::string number = f.inDigit->text();
+    const std::string tetrads = f.tetr2->text() + f.tetr1->text() + f.tetr0->text();
+    if (tetrads != number) {
+      out << "step 1 split \"" << number << "\" into \"" << f.tetr2->text() << "\", \""
+          << f.tetr1->text() << "\", \"" << f.tetr0->text() << "\". ";
+    }
+  }
+  if (before == kSplit && after == kConverted) {
+    const std::string expected{expectedDigit(f.tetr2->text()), expectedDigit(f.tetr1->text()),
+                               expectedDigit(f.tetr0->text())};
+    if (f.end->text() != expected) {
+      out << "step 2 gave \"" << f.end->text() << "\" for the tetrads \"" << f.tetr2->text()
+          << "\", \"" << f.tetr1->text() << "\", \"" << f.tetr0->text() << "\", not \"" << expected
+          << "\". ";
+    }
+  }
+  if (before != kEntry && after == kEntry && f.inDigit->text() != "111111111111") {
+    out << "«Заново» left \"" << f.inDigit->text() << "\" in the number box. ";
+  }
+  return out.str();
+}
+
 std::string faults(const TForm1& f, const InstantBoxCloser& closer, std::size_t unexpectedSeen,
                    std::uint64_t inactiveSeen, const QWidget* held) {
   std::ostringstream out;
@@ -554,7 +598,9 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
     }
 
     const std::optional<State> now = lessonState(f, why);
-    std::string problem = now ? faults(f, closer, unexpectedBefore, inactiveBefore, held) : why;
+    std::string problem = now ? faults(f, closer, unexpectedBefore, inactiveBefore, held) +
+                                    stepFaults(f, *state, *now)
+                              : why;
     if (monkey.lost > lostBefore) {
       problem +=
           "input through the X server did not arrive, or another window did not take "
