@@ -19,9 +19,9 @@ from PIL import Image
 from support import programs, waiting
 from support.programs import Program
 from support.windows import Screen
+from support.lesson import CAPTION
 from Xlib import X
 
-CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 TETRAD = None  # set from the command line
 
 # Label1's caption in the client area: left, top, right, bottom; wide enough

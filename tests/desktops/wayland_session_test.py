@@ -19,8 +19,8 @@ import unittest
 from support import programs, waiting
 from support.programs import Program
 from support.windows import Screen
+from support.lesson import CAPTION
 
-CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 TETRAD = None  # set from the command line
 
 # How long a program may take to end once its display has gone.

@@ -22,8 +22,8 @@ import unittest
 from support import programs, waiting
 from support.programs import Traced
 from support.windows import Screen
+from support.lesson import CAPTION
 
-CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 TETRAD = None  # set from the command line
 # One trace file a thread (-ff), each call with its time (-ttt).
 TRACE_OPTIONS = ["-ff", "-ttt", "-e", "trace=connect,read,exit_group"]

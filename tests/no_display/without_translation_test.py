@@ -17,8 +17,8 @@ import unittest
 
 from support.programs import Traced
 from support.windows import Screen
+from support.lesson import CAPTION
 
-CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 PROGRAM = None  # set from the command line
 PLUGINS = None  # a qt.conf moves every path it does not name: Qt's plugins stay
 # The file lookups Qt makes for a translation and what it opens.

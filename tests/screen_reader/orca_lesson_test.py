@@ -19,8 +19,8 @@ import unittest
 
 from support import programs, waiting, windows
 from support.programs import Program
+from support.lesson import CAPTION
 
-CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 WINDOW_LINES = (CAPTION + " рамка.", CAPTION + " рамка")
 TETRAD = None  # set from the command line
 # Orca speaks through a synthesizer on a machine that may be loaded: what it

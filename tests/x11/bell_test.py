@@ -16,8 +16,8 @@ import unittest
 from support import programs, waiting, windows
 from support.programs import Program
 from support.servers import die_with_parent
+from support.lesson import CAPTION
 
-CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 TETRAD = None  # set from the command line
 XKB_BELLS = None  # set from the command line
 # How long no further bell may come after a keystroke has been handled. The

@@ -16,8 +16,8 @@ import unittest
 from support import icons, programs, windows
 from support.programs import Program
 from support.windows import Screen
+from support.lesson import CAPTION
 
-CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 TETRAD = None  # set from the command line
 
 

@@ -22,8 +22,8 @@ from Xlib import X
 
 from support import programs, waiting, windows
 from support.programs import Program
+from support.lesson import CAPTION
 
-CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 TETRAD = None  # set from the command line
 PROBE = None
 

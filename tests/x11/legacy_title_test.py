@@ -15,8 +15,8 @@ from unittest import mock
 from support import programs
 from support.programs import Program
 from support.windows import Screen
+from support.lesson import CAPTION
 
-CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 TETRAD = None  # set from the command line
 
 # The locale variables a session may set; each run sets only its own.

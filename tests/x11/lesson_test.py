@@ -13,8 +13,8 @@ import unittest
 
 from support import programs, waiting, windows
 from support.programs import Program
+from support.lesson import CAPTION
 
-CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 TETRAD = None  # set from the command line
 
 # What one control should show: its role, its caption or text, its place in

@@ -24,8 +24,8 @@ from support.programs import Program
 from support.servers import OPENBOX, die_with_parent
 from support.waiting import poll
 from support.windows import Screen
+from support.lesson import CAPTION
 
-CAPTION = "Перевод двоичных чисел в шестнадцатеричные."
 TETRAD = None  # set from the command line
 
 # Large enough for the window at every density tried: its place there is
