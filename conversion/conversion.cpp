@@ -15,10 +15,12 @@ constexpr char kBlank = ' ';
 std::size_t sequenceLength(std::string_view text, std::size_t at) {
   const auto lead = static_cast<unsigned char>(text[at]);
   std::size_t length = 1;
-  if (lead >= 0xF0 && lead < 0xF8) {
+  if (lead >= 0xF8) {
+    length = 1;
+  } else if (lead >= 0xF0) {
     length = 4;
   } else if (lead >= 0xE0) {
-    length = lead < 0xF0 ? 3 : 1;
+    length = 3;
   } else if (lead >= 0xC0) {
     length = 2;
   }

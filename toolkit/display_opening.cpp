@@ -150,16 +150,17 @@ void sayHeld() {
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   const std::lock_guard lock(gMessages);
   if (saysCompositorGaveNoShell(context, message)) gCompositorLost = true;
-  if (type == QtFatalMsg && !gOpened && gCompositorLost) {
-    sayDisplayWentAway();
-    std::_Exit(1);
-  }
   if (type == QtFatalMsg && !gOpened) {
     // No platform plugin could open a display: Qt would abort with advice
-    // about reinstalling.
-    std::fputs(
-        (gProgramName + ": no display could be opened (tried " + whatWasTried() + ")\n").c_str(),
-        stderr);
+    // about reinstalling. A compositor that was reached and then left is
+    // the display going away.
+    if (gCompositorLost) {
+      sayDisplayWentAway();
+    } else {
+      std::fputs(
+          (gProgramName + ": no display could be opened (tried " + whatWasTried() + ")\n").c_str(),
+          stderr);
+    }
     // Nothing is open yet that needs closing; returning would abort.
     std::_Exit(1);
   }

@@ -45,7 +45,7 @@ using P = LabelPart;
 const ControlClass& labelClass() {
   static const OwnProperties<P> properties({
       {"Caption", textMember<P>(&P::caption)},
-      {"Color", colorMember<P>(&P::color, &P::parentColor)},
+      {"Color", ownMember<P>(&P::color, &P::parentColor, color)},
       {"ParentColor", boolMember<P>(&P::parentColor)},
       {"AutoSize", boolMember<P>(&P::autoSize)},
       {"WordWrap", boolMember<P>(&P::wordWrap)},

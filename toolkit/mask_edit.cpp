@@ -27,7 +27,7 @@ using P = MaskEditPart;
 
 const ControlClass& maskEditClass() {
   static const OwnProperties<P> properties({
-      {"Color", colorMember<P>(&P::color, &P::parentColor)},
+      {"Color", ownMember<P>(&P::color, &P::parentColor, color)},
       {"TabOrder", tabOrderMember<P>(&P::tabOrder)},
       {"TabStop", boolMember<P>(&P::tabStop)},
       {"EditMask", textMember<P>(&P::editMask)},
@@ -36,11 +36,7 @@ const ControlClass& maskEditClass() {
       {"MaxLength", [](P&, const QJsonValue& v, const Place& at) { extent(v, at); }},
       {"Text", textMember<P>(&P::text)},
       {"AutoSelect", boolMember<P>(&P::autoSelect)},
-      {"BiDiMode",
-       [](P& p, const QJsonValue& v, const Place& at) {
-         p.biDiMode = biDiMode(v, at);
-         p.parentBiDiMode = false;
-       }},
+      {"BiDiMode", ownMember<P>(&P::biDiMode, &P::parentBiDiMode, biDiMode)},
       {"ParentBiDiMode", boolMember<P>(&P::parentBiDiMode)},
   });
   static const ControlClass boxes{"TMaskEdit", properties, newControl<TMaskEdit>};

@@ -1,9 +1,10 @@
 // The desktop's answers to the questions the toolkit asks of it: the system
 // beep, whether controls read right to left, how the launcher asked the main
 // window to be shown, the termination signals, a window's icon name and
-// legacy title, and the executable's path. One object, owned by the
-// application core; tests put one of their own in its place. What the toolkit does with the answers
-// is left to its callers.
+// legacy title, the executable's path, and announcements to assistive
+// technology. One object, owned by the application core; tests put one of
+// their own in its place. What the toolkit does with the answers is left to
+// its callers.
 #pragma once
 
 #include <functional>

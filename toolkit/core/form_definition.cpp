@@ -95,18 +95,10 @@ const PropertyTable<C>& commonControlProperties() {
       {"Height", intMember<C>(&C::height, extent)},
       {"Visible", boolMember<C>(&C::visible)},
       {"Enabled", boolMember<C>(&C::enabled)},
-      {"Font",
-       [](C& c, const QJsonValue& v, const Place& at) {
-         c.font = font(v, at);
-         c.parentFont = false;
-       }},
+      {"Font", ownMember<C>(&C::font, &C::parentFont, font)},
       {"ParentFont", boolMember<C>(&C::parentFont)},
       {"Hint", textMember<C>(&C::hint)},
-      {"ShowHint",
-       [](C& c, const QJsonValue& v, const Place& at) {
-         c.showHint = boolean(v, at);
-         c.parentShowHint = false;
-       }},
+      {"ShowHint", ownMember<C>(&C::showHint, &C::parentShowHint, boolean)},
       {"ParentShowHint", boolMember<C>(&C::parentShowHint)},
       {"AccessibleName", textMember<C>(&C::accessibleName)},
       {"AccessibleAnnouncement",

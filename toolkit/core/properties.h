@@ -15,8 +15,8 @@
 #include <string_view>
 #include <utility>
 
-#include "toolkit/core/exceptions.h"
 #include "toolkit/core/definition_values.h"
+#include "toolkit/core/exceptions.h"
 
 namespace toolkit {
 
@@ -76,12 +76,14 @@ template <typename Target>
 Setter<Target> textMember(std::string Target::*member) {
   return [member](Target& t, const QJsonValue& v, const Place& at) { t.*member = text(v, at); };
 }
-// Color: a colour of the control's own, so no longer its parent's.
-template <typename Target>
-Setter<Target> colorMember(std::optional<Color> Target::*member, bool Target::*parentColor) {
-  return [member, parentColor](Target& t, const QJsonValue& v, const Place& at) {
-    t.*member = color(v, at);
-    t.*parentColor = false;
+// A value of the control's own, so no longer its parent's: Color and
+// ParentColor, Font and ParentFont, ShowHint and ParentShowHint, ...
+template <typename Target, typename Member, typename Value>
+Setter<Target> ownMember(Member Target::*member, bool Target::*parent,
+                         Value (*read)(const QJsonValue&, const Place&)) {
+  return [member, parent, read](Target& t, const QJsonValue& v, const Place& at) {
+    t.*member = read(v, at);
+    t.*parent = false;
   };
 }
 // TabOrder: a place from 0 to 32767.
