@@ -2,7 +2,8 @@
 """The toolkit's one naming rule, held in every file of toolkit/: at global
 scope stand only the lesson's own names, those the README's "Names:"
 paragraph lists (`TApplication`, `TForm`, ...), the definitions of their
-members, and forward declarations of Qt's classes. Everything else is
+members, forward declarations of Qt's classes, and C functions (`extern
+"C"`, whose names no namespace holds). Everything else is
 inside `namespace toolkit { ... }`, and nothing is defined from outside it
 by a qualified name (`bool toolkit::f() {...}` at global scope). Prints
 each file and line that breaks it.
@@ -77,6 +78,8 @@ def fault(statement, opens_block, names):
         return "a namespace other than toolkit at global scope: " + text
     if text == "" or (opens_block and text == "extern"):  # extern "C" {, its text blanked
         return None
+    if re.match(r"extern\s", text):
+        return None  # a C function given its own definition: C names have no namespace
     kind = re.match(r"(?:class|struct|enum(?: class)?|union)\s+(" + IDENTIFIER + r")\b(.*)", text)
     if kind:
         name, rest = kind.groups()

@@ -43,6 +43,7 @@ TApplication::TApplication(int argc, char** argv, std::unique_ptr<toolkit::Platf
   QApplication::setWindowIcon(toolkit::storedIcon(QStringLiteral("MAINICON")));
   toolkit::setExceptionHandler([this](const std::exception_ptr& e) { handleException(e); });
   desktop.watchTerminationSignals([this] { terminate(); });
+  desktop.keepStartupDensity();
   Application = this;
 }
 

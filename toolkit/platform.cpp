@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QApplication>
 #include <QLocale>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace toolkit {
 
@@ -73,6 +75,17 @@ class AlertSound {
   decltype(&ca_context_destroy) destroy_ = nullptr;
 };
 
+xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection,
+      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+      nullptr);
+  if (!reply) return XCB_ATOM_NONE;
+  const xcb_atom_t atom = reply->atom;
+  std::free(reply);
+  return atom;
+}
+
 // Writes a text property that clients read with the X library's text
 // functions (WM_NAME, WM_ICON_NAME), in a form they decode in every locale:
 // Latin-1 (STRING) where the text fits, else UTF8_STRING. Only on the X
@@ -85,20 +98,42 @@ void setLegacyText(QWidget& window, xcb_atom_t property, const QString& text) {
   if (!connection) return;
   bool latin1 = true;
   for (const QChar c : text) latin1 = latin1 && c.unicode() < 0x100;
-  xcb_atom_t type = XCB_ATOM_STRING;
-  if (!latin1) {
-    const char utf8[] = "UTF8_STRING";
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, sizeof utf8 - 1, utf8), nullptr);
-    if (!reply) return;
-    type = reply->atom;
-    std::free(reply);
-  }
+  const xcb_atom_t type =
+      latin1 ? xcb_atom_t{XCB_ATOM_STRING} : internAtom(connection, "UTF8_STRING");
+  if (type == XCB_ATOM_NONE) return;
   const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
                       property, type, 8, static_cast<std::uint32_t>(bytes.size()),
                       bytes.constData());
   xcb_flush(connection);
+}
+
+// Drops the notices that the XSETTINGS manager changed its settings, before
+// Qt's X platform reads them: Qt takes a new Xft/DPI as a new density of
+// the screen at once, and it reaches the widgets in part only (a box
+// redrawn at the new size over a window laid out for the old one, with
+// pixels of the old drawing left beside it). The settings read at start
+// stay; the cursor theme, the other setting Qt reads there, waits for the
+// next start as well.
+class StartupSettingsKeeper final : public QAbstractNativeEventFilter {
+ public:
+  explicit StartupSettingsKeeper(xcb_atom_t settings) : settings_(settings) {}
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    return reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == settings_;
+  }
+
+ private:
+  xcb_atom_t settings_;
+};
+
+xcb_connection_t* x11Connection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  return x11->connection();
 }
 
 }  // namespace
@@ -136,6 +171,16 @@ void Platform::watchTerminationSignals(std::function<void()> terminate) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+void Platform::keepStartupDensity() {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection) return;
+  const xcb_atom_t settings = internAtom(connection, "_XSETTINGS_SETTINGS");
+  if (settings == XCB_ATOM_NONE) return;
+  // Owned by the Qt application, which outlives every window.
+  static StartupSettingsKeeper keeper(settings);
+  qApp->installNativeEventFilter(&keeper);
 }
 
 // Qt sets the icon name panels read today (_NET_WM_ICON_NAME); older ones

@@ -1,7 +1,7 @@
 // The desktop's answers to the questions the toolkit asks of it: the system
 // beep, whether controls read right to left, how the launcher asked the main
 // window to be shown, the termination signals, a window's icon name and
-// legacy title, the executable's path, and announcements to assistive
+// legacy title, the density kept from start, the executable's path, and announcements to assistive
 // technology. One object, owned by the application core; tests put one of
 // their own in its place. What the toolkit does with the answers is left to
 // its callers.
@@ -35,6 +35,12 @@ class Platform {
   // Calls `terminate` on the event loop's thread when the process gets
   // SIGTERM, SIGINT or SIGHUP (log-out, shutdown). Needs the Qt application.
   virtual void watchTerminationSignals(std::function<void()> terminate);
+  // Keeps the text size and density the session had at start for the
+  // process's life: the window is laid out once, for them, and a change
+  // made while it is open (the desktop's text-size setting, published over
+  // XSETTINGS) would reach only part of it. The next start takes the new
+  // size. Needs the Qt application.
+  virtual void keepStartupDensity();
   // Names a top-level window's icon, the label panels give its button.
   virtual void setIconName(QWidget& window, const std::string& name);
   // Gives the window's caption to clients that read the legacy title as

@@ -323,6 +323,13 @@ def _control(pyatspi, node, role, origin):
     return c
 
 
+@_quiet
+def extents(node):
+    """(x, y, width, height) of a node on the screen, as the program gives it."""
+    box = node.queryComponent().getExtents(_pyatspi().DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
 def top_level_nodes(app):
     app.clear_cache()
     return [app.getChildAtIndex(i) for i in range(app.childCount)]

@@ -1,0 +1,223 @@
+#!/usr/bin/python3
+"""The lesson window when the desktop's text size changes while it is open,
+as GNOME's and KDE's settings daemons publish it: a new Xft/DPI over
+XSETTINGS (xsettingsd here, which takes a new value on SIGHUP). The window
+is laid out once, at start, for the density it had then: after each change
+the client area is pixel for pixel what it was, every pixel outside the
+controls is the form's face colour, and it stays so after Tab and typing;
+the next start takes the new density. The size hints carry no resize
+increment and no base size at any density, since the form asks for
+neither.
+
+    run_on_xvfb.py --atspi -- density_change_test.py PATH/TO/tetrad PATH/TO/palette_probe
+"""
+
+import math
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image, ImageChops, ImageDraw
+from Xlib import X
+
+from support import programs, waiting, windows
+from support.programs import Program
+from support.servers import die_with_parent
+from support.lesson import CAPTION
+
+TETRAD = None  # set from the command line
+PROBE = None
+
+# WM_SIZE_HINTS flags (ICCCM 4.1.2.3).
+P_RESIZE_INC = 1 << 6
+P_BASE_SIZE = 1 << 8
+# How long a change is given to show, if it were to show at all.
+SETTLE = 1.5
+# Qt rounds the frame and the client each to whole pixels at a scale above 1.
+ROUNDING = 2
+
+
+def image_of(shot):
+    data, width, height = shot
+    return Image.frombytes("RGB", (width, height), data, "raw", "BGRX")
+
+
+class SettingsManager:
+    """xsettingsd publishing one Xft/DPI, from start until it owns the
+    screen's XSETTINGS selection, to its end; `publish` changes the value."""
+
+    def __init__(self, screen, dpi):
+        self.screen = screen
+        folder = tempfile.mkdtemp(dir=os.environ.get("X11_TEST_WORK_DIR"))
+        self.config = os.path.join(folder, "xsettingsd.conf")
+        self._write(dpi)
+        self.proc = subprocess.Popen(["xsettingsd", "-c", self.config], stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     preexec_fn=die_with_parent)
+        selection = screen.atom("_XSETTINGS_S0")
+        if not waiting.poll(lambda: screen.d.get_selection_owner(selection), lambda o: o != X.NONE):
+            self.close()
+            raise RuntimeError("xsettingsd did not take the XSETTINGS selection")
+
+    def _write(self, dpi):
+        with open(self.config, "w") as f:
+            f.write(f"Xft/DPI {dpi * 1024}\n")
+
+    def settings(self):
+        owner = self.screen.d.get_selection_owner(self.screen.atom("_XSETTINGS_S0"))
+        return self.screen._property(owner, "_XSETTINGS_SETTINGS")
+
+    def publish(self, dpi):
+        before = self.settings()
+        self._write(dpi)
+        self.proc.send_signal(signal.SIGHUP)
+        if waiting.poll(self.settings, lambda s: s != before) == before:
+            raise RuntimeError(f"xsettingsd did not publish Xft/DPI {dpi}")
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+class DensityChange(windows.ManagedScreenTest):
+    def face_colour(self):
+        out = subprocess.run([PROBE], check=True, capture_output=True, text=True,
+                             timeout=waiting.WAIT).stdout
+        for line in out.splitlines():
+            group, role, value = line.split()
+            if (group, role) == ("active", "button"):
+                return tuple(int(value[i:i + 2], 16) for i in (1, 3, 5))
+        raise AssertionError(f"the probe gave no button colour: {out!r}")
+
+    def screenshot(self):
+        x, y, width, height = self.screen.client_area(self.window)
+        image = self.screen.root.get_image(x, y, width, height, X.ZPixmap, 0xffffffff)
+        return image.data, width, height
+
+    def alike(self, shot, other):
+        """Whether two readings of the client area are the same but for the
+        caret's blink: a column no wider than the caret in the focused box."""
+        difference = ImageChops.difference(image_of(shot), image_of(other)).getbbox()
+        if difference is None:
+            return True
+        left, top, right, bottom = difference
+        caret = math.ceil(self.scale) + 1
+        return right - left <= caret and any(
+            box[0] <= left and right <= box[2] and box[1] <= top and bottom <= box[3]
+            for box, control in self.control_rectangles() if control.focused)
+
+    def steady_screenshot(self):
+        """The client area once two readings SETTLE seconds apart agree."""
+        shot = self.screenshot()
+        while True:
+            time.sleep(SETTLE)
+            again = self.screenshot()
+            if self.alike(again, shot):
+                return shot
+            shot = again
+
+    def stray_pixels(self, shot, face):
+        """How many pixels outside every shown control are not the face
+        colour, and the rectangle that holds them."""
+        image = image_of(shot)
+        width, height = image.size
+        draw = ImageDraw.Draw(image)
+        for (left, top, right, bottom), _ in self.control_rectangles():
+            draw.rectangle((left, top, right - 1, bottom - 1), fill=face)
+        counts = dict((colour, n) for n, colour in image.getcolors(width * height))
+        stray = width * height - counts.get(face, 0)
+        where = ImageChops.difference(image, Image.new("RGB", image.size, face)).getbbox()
+        return stray, where
+
+    def control_rectangles(self):
+        """The shown controls' rectangles in the client area's pixels, with
+        the controls. Qt 6.4 gives assistive technology device-independent
+        coordinates, later releases the screen's own (the scale says which);
+        where the scale is fractional a control's edge falls inside a pixel,
+        which the rectangle then takes in, one pixel beyond."""
+        margin = 0 if self.scale == round(self.scale) else 1
+        rectangles = []
+        for c in windows.controls(self.window_node):
+            if c.visible and c.width > 0 and c.height > 0:
+                rectangles.append(((math.floor(c.x * self.scale) - self.origin[0] - margin,
+                                    math.floor(c.y * self.scale) - self.origin[1] - margin,
+                                    math.ceil((c.x + c.width) * self.scale) - self.origin[0] + margin,
+                                    math.ceil((c.y + c.height) * self.scale) - self.origin[1] + margin),
+                                   c))
+        return rectangles
+
+    def assert_clean(self, shot, face, when):
+        stray, where = self.stray_pixels(shot, face)
+        self.table.append(f"{when}: {stray} stray pixels")
+        self.assertEqual(stray, 0, f"{when}: pixels outside the controls that are not the face "
+                                   f"colour, within {where}")
+
+    def assert_no_unasked_hints(self, when):
+        hints = self.window.get_wm_normal_hints()
+        self.assertEqual(hints.flags & (P_RESIZE_INC | P_BASE_SIZE), 0,
+                         f"{when}: size hints with a resize increment "
+                         f"{hints.width_inc}x{hints.height_inc} or a base size "
+                         f"{hints.base_width}x{hints.base_height}")
+
+    def open_lesson(self, program):
+        self.window = self.screen.wait_for_window(program, CAPTION)
+        self.manager.wait_until_active(self.window)
+        self.origin = self.screen.client_area(self.window)[:2]
+        self.window_node = windows.top_level_nodes(windows.accessible_application(program))[0]
+        # Screen pixels to one of Qt's device-independent pixels.
+        self.scale = self.screen.client_area(self.window)[2] / windows.extents(self.window_node)[2]
+
+    def test_a_change_while_open_waits_for_the_next_start(self):
+        self.table = []
+        settings = SettingsManager(self.screen, 144)
+        try:
+            face = self.face_colour()
+            with Program(TETRAD) as program:
+                self.open_lesson(program)
+                at_start = self.screen.outer_area(self.window)
+                self.assert_no_unasked_hints("144 dpi at start")
+                first = self.steady_screenshot()
+                self.assert_clean(first, face, "144 dpi at start")
+                for dpi in (96, 120, 192, 96):
+                    settings.publish(dpi)
+                    shot = self.steady_screenshot()
+                    self.assert_clean(shot, face, f"changed to {dpi} dpi")
+                    self.assertTrue(self.alike(shot, first), f"changed to {dpi} dpi: the client area is "
+                                                   f"no longer what it was")
+                self.assertEqual(self.screen.outer_area(self.window), at_start,
+                                 "the window moved or was resized")
+                self.assert_no_unasked_hints("after the changes")
+                # Tab moves the focus on, typing fills the box it lands on.
+                windows.press("Tab")
+                windows.press("Tab")
+                windows.type_text("1")
+                self.assert_clean(self.steady_screenshot(), face, "after Tab and typing")
+                self.assertTrue(program.running(), program.describe())
+            # The next start is laid out for 96 dpi: the designed outer size.
+            with Program(TETRAD) as program:
+                self.open_lesson(program)
+                area = waiting.poll(lambda: self.screen.outer_area(self.window),
+                                    lambda a: a[2:] == (544, 375))
+                self.assertEqual(area[2:], (544, 375), "the next start kept the old density")
+                self.assert_no_unasked_hints("96 dpi at the next start")
+                self.assert_clean(self.steady_screenshot(), face, "96 dpi at the next start")
+            settings.publish(144)
+            with Program(TETRAD) as program:
+                self.open_lesson(program)
+                area = waiting.poll(lambda: self.screen.outer_area(self.window),
+                                    lambda a: abs(a[2] - 816) <= ROUNDING)
+                self.assertLessEqual(abs(area[2] - 816), ROUNDING, f"not 144 dpi: {area}")
+                self.assert_no_unasked_hints("144 dpi at a start")
+        finally:
+            settings.close()
+            print("\n  " + "\n  ".join(self.table), file=sys.stderr)
+
+
+if __name__ == "__main__":
+    TETRAD = programs.take_program_argument()
+    PROBE = programs.take_program_argument()
+    unittest.main()
