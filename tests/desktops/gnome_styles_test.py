@@ -120,7 +120,7 @@ class GnomeStyles(contrast.ReadableTexts, unittest.TestCase):
         work = os.environ["X11_TEST_WORK_DIR"]
         # Qt's own palette, outside any desktop: what "nothing given" means.
         outside = {k: v for k, v in os.environ.items()
-                   if k not in ("XDG_CURRENT_DESKTOP", "QT_QPA_PLATFORMTHEME")}
+                   if k not in (*SESSION, "QT_QPA_PLATFORMTHEME")}
         cls.default_palette = contrast.probe_palette(PROBE, dict(outside, QT_QPA_PLATFORM="xcb"))
         os.environ.update(SESSION)
         os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
