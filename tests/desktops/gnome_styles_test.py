@@ -74,6 +74,25 @@ def portal_color_scheme():
     return int(digits) if reply.returncode == 0 and digits else None
 
 
+def shell_property(method, *value):
+    reply = subprocess.run(
+        ["gdbus", "call", "--session", "--timeout", "5", "--dest", "org.gnome.Shell",
+         "--object-path", "/org/gnome/Shell", "--method",
+         f"org.freedesktop.DBus.Properties.{method}", "org.gnome.Shell", "OverviewActive",
+         *value], stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    return reply.stdout.strip()
+
+
+def leave_overview():
+    """Leaves the overview, where a new window is not given the focus; the
+    shell, busy with its start, may have let the session's first request
+    go unanswered."""
+    def left():
+        shell_property("Set", "<false>")
+        return shell_property("Get")
+    return waiting.poll(left, lambda reply: reply == "(<false>,)", interval=0.5)
+
+
 def published_theme(screen):
     """Net/ThemeName as the owner of the XSETTINGS selection publishes it;
     None while nobody owns it."""
@@ -144,6 +163,8 @@ class GnomeStyles(contrast.ReadableTexts, unittest.TestCase):
             if not waiting.poll(lambda: bus_name_owned(name), bool, interval=0.1):
                 raise RuntimeError(f"{argv[0]} did not take {name} on the session bus")
         cls.screen = windows.Screen()
+        if leave_overview() != "(<false>,)":
+            raise RuntimeError("GNOME Shell did not leave its overview")
 
     @classmethod
     def tearDownClass(cls):
