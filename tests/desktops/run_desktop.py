@@ -35,6 +35,18 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOCKET = "wayland-tetrad-desktop"
 
 
+def make_x_socket_folder():
+    """The folder of the X servers' sockets, as a booted system makes it
+    (systemd-tmpfiles): GNOME Shell 48 and KWin 6 start no Xwayland without
+    it, and in a fresh root only an Xvfb started before would have made it."""
+    folder = "/tmp/.X11-unix"
+    try:
+        os.mkdir(folder)
+    except FileExistsError:
+        return
+    os.chmod(folder, 0o1777)
+
+
 class DesktopRun(servers.Run):
     desktop = None  # which of them, from the command line
 
@@ -56,6 +68,8 @@ class DesktopRun(servers.Run):
     def start_display(self):
         # The desktops talk to the session bus from their first moment.
         self.start_session_bus()
+        if self.desktop != "xfce":
+            make_x_socket_folder()
         return {"gnome": self.start_gnome, "kwin": self.start_kwin,
                 "xfce": self.start_xfce}[self.desktop]()
 
