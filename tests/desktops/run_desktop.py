@@ -8,7 +8,8 @@ gnome: GNOME Shell headless on Wayland (a 1280x1024 virtual monitor) with its
 Xwayland, a private stand-in for the system bus, the overview left.
 kwin: KWin headless on Wayland (--virtual) with its Xwayland and Breeze.
 Both hand COMMAND the session as the desktop hands it to a program it starts:
-WAYLAND_DISPLAY, the session's DISPLAY and XAUTHORITY,
+WAYLAND_DISPLAY, the session's DISPLAY and XAUTHORITY (and GNOME's
+GNOME_SETUP_DISPLAY),
 XDG_SESSION_TYPE=wayland, no QT_QPA_PLATFORM.
 xfce: Xvfb with xfce4-session (its only client xfwm4) as session
 manager; COMMAND gets DISPLAY and SESSION_MANAGER, QT_QPA_PLATFORM unset.
@@ -20,6 +21,7 @@ whose runner this one extends.
 """
 
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -31,6 +33,18 @@ from support.servers import accepts
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 SOCKET = "wayland-tetrad-desktop"
+
+
+def make_x_socket_folder():
+    """The folder of the X servers' sockets, as a booted system makes it
+    (systemd-tmpfiles): GNOME Shell 48 and KWin 6 start no Xwayland without
+    it, and in a fresh root only an Xvfb started before would have made it."""
+    folder = "/tmp/.X11-unix"
+    try:
+        os.mkdir(folder)
+    except FileExistsError:
+        return
+    os.chmod(folder, 0o1777)
 
 
 class DesktopRun(servers.Run):
@@ -54,6 +68,8 @@ class DesktopRun(servers.Run):
     def start_display(self):
         # The desktops talk to the session bus from their first moment.
         self.start_session_bus()
+        if self.desktop != "xfce":
+            make_x_socket_folder()
         return {"gnome": self.start_gnome, "kwin": self.start_kwin,
                 "xfce": self.start_xfce}[self.desktop]()
 
@@ -113,6 +129,11 @@ class DesktopRun(servers.Run):
         line = [ln for ln in self.log_text(log).splitlines()
                 if "Using public X11 display" in ln][0]
         self.env["DISPLAY"] = line.split("display ")[1].split(",")[0].strip()
+        # The second name of the same X server, which the session's own X
+        # services (GNOME's settings daemon for X clients) are started with.
+        managed = re.search(r"using (:\d+) for managed services", line)
+        if managed:
+            self.env["GNOME_SETUP_DISPLAY"] = managed.group(1)
         runtime = self.env["XDG_RUNTIME_DIR"]
         auth = [n for n in os.listdir(runtime) if n.startswith(".mutter-Xwaylandauth.")]
         if auth:

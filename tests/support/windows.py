@@ -333,3 +333,34 @@ def extents(node):
 def top_level_nodes(app):
     app.clear_cache()
     return [app.getChildAtIndex(i) for i in range(app.childCount)]
+
+
+@_quiet
+def press_button(window_node, name):
+    """Presses the window's button `name` as assistive technology does (its
+    action), where no pointer can reach the window."""
+    pyatspi = _pyatspi()
+
+    def find(node):
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is None:
+                continue
+            if child.getRole() == pyatspi.ROLE_PUSH_BUTTON and child.name == name:
+                return child
+            found = find(child)
+            if found is not None:
+                return found
+        return None
+
+    window_node.clear_cache()
+    button = find(window_node)
+    if button is None:
+        raise AssertionError(f"no button {name!r} in the window")
+    action = button.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in ("press", "Press", "click"):
+            action.doAction(i)
+            return
+    raise AssertionError(f"the button {name!r} offers no press: "
+                         f"{[action.getName(i) for i in range(action.nActions)]}")
