@@ -2,7 +2,9 @@
 // careless learner (or a cat on the keyboard) would, and checks after every
 // event that the window is in exactly one of its three lesson states, that
 // every box holds a text of exactly its length, the same on the model's side
-// and on Qt's, and that the focus went nowhere it may not go.
+// and on Qt's, and that the focus went nowhere it may not go. At the end the
+// program must own the same Qt objects as after the warm-up, and its memory
+// must have stayed flat.
 //
 // On Qt's X platform (under run_on_xvfb.py --openbox) half of the clicks go
 // through the X server and the window manager, and now and then another
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -30,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -85,6 +89,73 @@ testsupport::Resident heldNow() {
   QPixmapCache::clear();
   malloc_trim(0);
   return testsupport::resident();
+}
+
+// What the program owns in Qt objects: its top-level widgets and windows,
+// every widget, and every object reachable as a child of the application or
+// of a top-level widget, by class. Read where nothing of the run is meant to
+// be pending: every object already given up (an error box's deleteLater)
+// deleted. An error box or a menu kept, a timer or a connection object left
+// under the window per event, grows one of these. Qt's tooltip label is left
+// out: Qt makes it when a hint shows and drops it when the hint hides, which
+// the tooltip controller's own timers decide.
+struct Owned {
+  qsizetype topLevelWidgets = 0;
+  qsizetype topLevelWindows = 0;
+  qsizetype widgets = 0;
+  std::map<std::string, qsizetype> objects;
+
+  bool operator==(const Owned&) const = default;
+};
+
+bool isTooltip(const QObject& object) { return object.inherits("QTipLabel"); }
+
+void countTree(const QObject& root, std::map<std::string, qsizetype>& objects) {
+  ++objects[root.metaObject()->className()];
+  for (const QObject* child : root.findChildren<QObject*>()) {
+    ++objects[child->metaObject()->className()];
+  }
+}
+
+Owned ownedNow() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Owned owned;
+  owned.topLevelWindows = QGuiApplication::topLevelWindows().size();
+  for (const QWidget* top : QApplication::topLevelWidgets()) {
+    if (isTooltip(*top)) {
+      if (top->windowHandle() != nullptr) --owned.topLevelWindows;
+      continue;
+    }
+    ++owned.topLevelWidgets;
+    countTree(*top, owned.objects);
+  }
+  for (const QWidget* widget : QApplication::allWidgets()) {
+    if (!isTooltip(*widget)) ++owned.widgets;
+  }
+  countTree(*QCoreApplication::instance(), owned.objects);
+  return owned;
+}
+
+qsizetype objectCount(const Owned& owned) {
+  qsizetype all = 0;
+  for (const auto& [name, count] : owned.objects) all += count;
+  return all;
+}
+
+// How two readings differ: the counts that are not the same, as "was -> is".
+std::string ownedChanges(const Owned& was, const Owned& is) {
+  std::ostringstream out;
+  const auto change = [&out](const std::string& what, qsizetype before, qsizetype after) {
+    if (before != after) out << "\n  " << what << ": " << before << " -> " << after;
+  };
+  change("top-level widgets", was.topLevelWidgets, is.topLevelWidgets);
+  change("top-level windows", was.topLevelWindows, is.topLevelWindows);
+  change("widgets", was.widgets, is.widgets);
+  std::map<std::string, std::pair<qsizetype, qsizetype>> both;
+  for (const auto& [name, count] : was.objects) both[name].first = count;
+  for (const auto& [name, count] : is.objects) both[name].second = count;
+  for (const auto& [name, counts] : both) change(name + " objects", counts.first, counts.second);
+  return out.str();
 }
 
 // A whole decimal number from the environment, or the fallback when unset.
@@ -579,6 +650,7 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
 
   Resident warm;
   Resident middle;
+  Owned ownedWarm;
   const auto started = std::chrono::steady_clock::now();
   for (std::uint64_t i = 1; i <= *events; ++i) {
     const std::size_t unexpectedBefore = closer.unexpected.size();
@@ -616,10 +688,14 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
     if (*now != *state) ++reached[*now];
     ++eventsIn[*now];
     state = now;
-    if (i == kWarmUpEvents) warm = heldNow();
+    if (i == kWarmUpEvents) {
+      warm = heldNow();
+      ownedWarm = ownedNow();
+    }
     if (i == (kWarmUpEvents + *events) / 2) middle = heldNow();
   }
   const Resident after = heldNow();
+  const Owned ownedAfter = *events >= kWarmUpEvents ? ownedNow() : Owned{};
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
@@ -652,6 +728,17 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
         static_cast<double>(after.heapInUse - middle.heapInUse) / 1024,
         static_cast<double>(after.anonymous - middle.anonymous) / 1024);
   }
+  if (*events >= kWarmUpEvents) {
+    std::printf(
+        "monkey: Qt objects after %llu events and after the run: %lld and %lld, of them %lld "
+        "and %lld widgets, %lld and %lld top-level\n",
+        static_cast<unsigned long long>(kWarmUpEvents),
+        static_cast<long long>(objectCount(ownedWarm)),
+        static_cast<long long>(objectCount(ownedAfter)), static_cast<long long>(ownedWarm.widgets),
+        static_cast<long long>(ownedAfter.widgets),
+        static_cast<long long>(ownedWarm.topLevelWidgets),
+        static_cast<long long>(ownedAfter.topLevelWidgets));
+  }
   for (int s = 0; s < kStateCount; ++s) {
     std::printf("monkey: %-9s reached %6llu times, %7llu events in it\n", kStateNames[s],
                 static_cast<unsigned long long>(reached[s]),
@@ -665,6 +752,11 @@ TEST(Monkey, RandomInputKeepsTheLessonInOneOfItsStates) {
       EXPECT_GE(reached[s], 5U) << kStateNames[s] << " was hardly reached";
     }
     EXPECT_GT(closer.answered, 0U) << "the exit check never failed";
+  }
+  if (*events >= kWarmUpEvents) {
+    EXPECT_TRUE(ownedAfter == ownedWarm)
+        << "the program owns other Qt objects after the run than after the warm-up:"
+        << ownedChanges(ownedWarm, ownedAfter);
   }
   if (kResidentSizeMeans) {
     ASSERT_GT(warm.anonymous, 0) << "the kernel gave no anonymous resident size";

@@ -1,10 +1,13 @@
-// Plays one lesson inside the real program, as a learner would, on Qt's
-// offscreen platform where no input can come from outside. Loaded with
+// Plays one lesson inside the real program, as a learner would. Loaded with
 // LD_PRELOAD; it starts with the program's QApplication, waits for the lesson
-// window, types a number, presses «Шаг №1», «Шаг №2» and «Заново», then closes
-// the window, which ends the program (with LESSON_DRIVER_END=sigterm it sends
-// the program SIGTERM instead, as a log-out does). It reports on standard error and
-// touches no file, so that everything the trace shows is the program's.
+// window, types the number LESSON_DRIVER_NUMBER names, presses «Шаг №1»,
+// «Шаг №2» and «Заново», then closes the window, which ends the program (with
+// LESSON_DRIVER_END=sigterm it sends the program SIGTERM instead, as a log-out
+// does). It sends its input to the widgets themselves (QTest), on Qt's
+// offscreen platform as on X, and reports on standard error what the boxes
+// showed: the tetrads after «Шаг №1», the result after «Шаг №2», for the
+// caller to judge. It touches no file, so that everything the trace shows is
+// the program's.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,8 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr char kNumber[] = "101011110001";
 
 void report(const QString& text) {
   std::fprintf(stderr, "lesson-driver: %s\n", text.toLocal8Bit().constData());
@@ -40,29 +41,31 @@ bool press(const char* name) {
   return true;
 }
 
+// The text of a box, or why there is none to read.
+QString shown(const char* name) {
+  auto* box = find<QLineEdit>(name);
+  if (box == nullptr) return QStringLiteral("(no %1 box)").arg(QLatin1String(name));
+  if (!box->isVisible()) return QStringLiteral("(%1 hidden)").arg(QLatin1String(name));
+  return box->text();
+}
+
 void play() {
+  const QString digits = qEnvironmentVariable("LESSON_DRIVER_NUMBER");
   auto* number = find<QLineEdit>("inDigit");
-  auto* result = find<QLineEdit>("end");
-  if (number == nullptr || result == nullptr) {
-    report(QStringLiteral("the lesson window has no inDigit or end box"));
+  if (number == nullptr) {
+    report(QStringLiteral("the lesson window has no inDigit box"));
     return;
   }
   number->setFocus();
   QTest::keyClick(number, Qt::Key_Home);
-  QTest::keyClicks(number, QLatin1String(kNumber));
-  if (number->text() != QLatin1String(kNumber)) {
-    report(
-        QStringLiteral("typed %1, the box shows '%2'").arg(QLatin1String(kNumber), number->text()));
-    return;
-  }
-  if (!press("step1") || !press("step2")) return;
-  if (!result->isVisible()) {
-    report(QStringLiteral("the result box is hidden after step 2"));
-    return;
-  }
-  const QString hex = result->text();
+  QTest::keyClicks(number, digits);
+  report(QStringLiteral("typed %1, the box shows %2").arg(digits, number->text()));
+  if (!press("step1")) return;
+  report(QStringLiteral("tetrads %1 %2 %3").arg(shown("tetr2"), shown("tetr1"), shown("tetr0")));
+  if (!press("step2")) return;
+  report(QStringLiteral("result %1").arg(shown("end")));
   if (!press("renew")) return;
-  report(QStringLiteral("done: %1 -> %2").arg(QLatin1String(kNumber), hex));
+  report(QStringLiteral("started again, the number box shows %1").arg(number->text()));
   if (qEnvironmentVariable("LESSON_DRIVER_END") == QLatin1String("sigterm")) {
     std::raise(SIGTERM);
   } else {
