@@ -4,10 +4,15 @@
 #include <QAccessibleTextInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +24,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,52 +71,85 @@ class Lesson : public testing::Test {
   TForm1* f = nullptr;
 };
 
-struct Placement {
+// The window's designed layout, read from the definition's file as it
+// stands (not through the toolkit's reader, whose faults it would share):
+// the window's place and size, and each control's by its name.
+struct Design {
+  QRect window;
+  struct Control {
+    QRect rect;
+    bool sizedToCaption;  // a label that is as large as its caption
+  };
+  std::map<std::string, Control> controls;
+};
+
+Design designedLayout() {
+  QFile file(QString::fromUtf8(LESSON_DEFINITION));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << LESSON_DEFINITION;
+  const QJsonObject form = QJsonDocument::fromJson(file.readAll()).object();
+  const auto rect = [](const QJsonObject& p) {
+    return QRect(p["Left"].toInt(), p["Top"].toInt(), p["Width"].toInt(), p["Height"].toInt());
+  };
+  Design design{rect(form["properties"].toObject()), {}};
+  for (const auto& value : form["controls"].toArray()) {
+    const QJsonObject control = value.toObject();
+    const QJsonObject properties = control["properties"].toObject();
+    const bool sized =
+        control["class"].toString() == "TLabel" && properties["AutoSize"].toBool(true);
+    design.controls[control["name"].toString().toStdString()] = {rect(properties), sized};
+  }
+  return design;
+}
+
+struct Shown {
   const char* name;
-  int left, top, width, height;  // width -1: sized to the caption
   bool visible;
   const char* text;
 };
 
 TEST_F(Lesson, EveryControlStartsWhereAndAsTheDefinitionSays) {
+  const Design design = designedLayout();
   EXPECT_EQ(f->caption(), "Перевод двоичных чисел в шестнадцатеричные.");
   // The outer size and position, frame included.
-  EXPECT_EQ(f->window().frameGeometry(), QRect(192, 107, 544, 375));
+  EXPECT_EQ(f->window().frameGeometry(), design.window);
   const std::string rule(55, '_');
-  const std::vector<Placement> table{
-      {"Label1", 8, 24, -1, -1, true, "Исходное двоичное число:"},
-      {"Label2", 16, 320, -1, -1, true, nullptr},
-      {"Label3", 8, 123, -1, -1, false, "на тетрады:"},
-      {"Label4", 8, 104, -1, -1, false, "Разбиваем двоичное число"},
-      {"Label5", 8, 200, -1, -1, false, "Заменив терады шестнадцатеричными"},
-      {"Label6", 8, 80, -1, -1, false, rule.c_str()},
-      {"Label7", 8, 179, -1, -1, false, rule.c_str()},
-      {"Label8", 8, 224, -1, -1, false, "цифрами, получаем результат:"},
-      {"inDigit", 77, 48, 139, 29, true, "111111111111"},
-      {"step1", 368, 64, 121, 25, true, "Шаг №1"},
-      {"step2", 368, 112, 121, 25, true, "Шаг №2"},
-      {"tetr2", 56, 152, 50, 29, false, "    "},
-      {"tetr1", 128, 152, 50, 29, false, "    "},
-      {"tetr0", 200, 152, 51, 29, false, "    "},
-      {"end", 135, 256, 41, 29, false, "FFF"},
-      {"renew", 368, 160, 121, 25, false, "Заново"},
+  const std::vector<Shown> table{
+      {"Label1", true, "Исходное двоичное число:"},
+      {"Label2", true, nullptr},
+      {"Label3", false, "на тетрады:"},
+      {"Label4", false, "Разбиваем двоичное число"},
+      {"Label5", false, "Заменив терады шестнадцатеричными"},
+      {"Label6", false, rule.c_str()},
+      {"Label7", false, rule.c_str()},
+      {"Label8", false, "цифрами, получаем результат:"},
+      {"inDigit", true, "111111111111"},
+      {"step1", true, "Шаг №1"},
+      {"step2", true, "Шаг №2"},
+      {"tetr2", false, "    "},
+      {"tetr1", false, "    "},
+      {"tetr0", false, "    "},
+      {"end", false, "FFF"},
+      {"renew", false, "Заново"},
   };
-  for (const Placement& p : table) {
-    SCOPED_TRACE(p.name);
-    const auto* control = dynamic_cast<TControl*>(f->findComponent(p.name));
+  EXPECT_EQ(design.controls.size(), table.size());
+  for (const Shown& row : table) {
+    SCOPED_TRACE(row.name);
+    const auto* control = dynamic_cast<TControl*>(f->findComponent(row.name));
     ASSERT_NE(control, nullptr);
+    const auto designed = design.controls.find(row.name);
+    ASSERT_NE(designed, design.controls.end()) << "not in the definition";
     const QRect g = control->widget()->geometry();
-    EXPECT_EQ(g.topLeft(), QPoint(p.left, p.top));
-    if (p.width >= 0) {
-      EXPECT_EQ(g.size(), QSize(p.width, p.height));
+    EXPECT_EQ(g.topLeft(), designed->second.rect.topLeft());
+    if (!designed->second.sizedToCaption) {
+      EXPECT_EQ(g.size(), designed->second.rect.size());
     }
-    EXPECT_EQ(control->visible(), p.visible);
-    if (!p.text) continue;
+    EXPECT_EQ(control->visible(), row.visible);
+    if (!row.text) continue;
     std::string shown;
     if (auto* label = dynamic_cast<const TLabel*>(control)) shown = label->caption();
     if (auto* button = dynamic_cast<const TButton*>(control)) shown = button->caption();
     if (auto* box = dynamic_cast<const TMaskEdit*>(control)) shown = box->text();
-    EXPECT_EQ(shown, p.text);
+    EXPECT_EQ(shown, row.text);
   }
   EXPECT_TRUE(f->step1->enabled());
   EXPECT_FALSE(f->step2->enabled());
@@ -151,7 +190,7 @@ TEST_F(Lesson, NothingIsCutOffOrOverlapsWithTheProjectFonts) {
   for (TLabel* label : {f->Label1, f->Label4, f->Label5, f->Label8}) {
     EXPECT_LT(label->widget()->geometry().right(), buttons) << label->name();
   }
-  EXPECT_LT(f->Label2->widget()->geometry().right(), 544);
+  EXPECT_LT(f->Label2->widget()->geometry().right(), designedLayout().window.width());
 }
 
 TEST_F(Lesson, TheNumberBoxStartsFocusedWithItsWholeTextSelected) {

@@ -12,3 +12,23 @@ with open(DEFINITION, encoding="utf-8") as _file:
 
 # The window's caption, which is also its title on the screen.
 CAPTION = _form["properties"]["Caption"]
+
+
+def _area(properties):
+    return tuple(properties[name] for name in ("Left", "Top", "Width", "Height"))
+
+
+# The window's designed place and size, frame included: (x, y, width, height).
+OUTER_AREA = _area(_form["properties"])
+
+# Each control's designed place in the client area, (x, y), and its size,
+# (width, height), or None for a label sized to its caption; by name, in the
+# order the definition lists them.
+PLACES = {}
+SIZES = {}
+for _control in _form["controls"]:
+    _x, _y, _width, _height = _area(_control["properties"])
+    PLACES[_control["name"]] = (_x, _y)
+    _sized_to_caption = (_control["class"] == "TLabel"
+                         and _control["properties"].get("AutoSize", True))
+    SIZES[_control["name"]] = None if _sized_to_caption else (_width, _height)

@@ -11,9 +11,8 @@ with its role, caption or text, and visible and enabled states.
 import collections
 import unittest
 
-from support import programs, waiting, windows
+from support import lesson, programs, waiting, windows
 from support.programs import Program
-from support.lesson import CAPTION
 
 TETRAD = None  # set from the command line
 
@@ -22,24 +21,26 @@ TETRAD = None  # set from the command line
 # it is visible and enabled.
 Shown = collections.namedtuple("Shown", "role text position size visible enabled")
 
-# Every control, in the order the window lists them, as the window starts.
-START = {name: Shown(*fields) for name, fields in {
-    "Label1": ("label", "Исходное двоичное число:", (8, 24), None, True, True),
-    "Label2": ("label", "Учебная программа «Тетрады»", (16, 320), None, True, True),
-    "Label3": ("label", "на тетрады:", (8, 123), None, False, True),
-    "Label4": ("label", "Разбиваем двоичное число", (8, 104), None, False, True),
-    "Label5": ("label", "Заменив терады шестнадцатеричными", (8, 200), None, False, True),
-    "Label6": ("label", "_" * 55, (8, 80), None, False, True),
-    "Label7": ("label", "_" * 55, (8, 179), None, False, True),
-    "Label8": ("label", "цифрами, получаем результат:", (8, 224), None, False, True),
-    "inDigit": ("text", "111111111111", (77, 48), (139, 29), True, True),
-    "step1": ("push button", "Шаг №1", (368, 64), (121, 25), True, True),
-    "step2": ("push button", "Шаг №2", (368, 112), (121, 25), True, False),
-    "tetr2": ("text", "    ", (56, 152), (50, 29), False, True),
-    "tetr1": ("text", "    ", (128, 152), (50, 29), False, True),
-    "tetr0": ("text", "    ", (200, 152), (51, 29), False, True),
-    "end": ("text", "FFF", (135, 256), (41, 29), False, True),
-    "renew": ("push button", "Заново", (368, 160), (121, 25), False, True),
+# Every control, in the order the window lists them, as the window starts;
+# its place and size are the definition's.
+START = {name: Shown(role, text, lesson.PLACES[name], lesson.SIZES[name], visible, enabled)
+         for name, (role, text, visible, enabled) in {
+    "Label1": ("label", "Исходное двоичное число:", True, True),
+    "Label2": ("label", "Учебная программа «Тетрады»", True, True),
+    "Label3": ("label", "на тетрады:", False, True),
+    "Label4": ("label", "Разбиваем двоичное число", False, True),
+    "Label5": ("label", "Заменив терады шестнадцатеричными", False, True),
+    "Label6": ("label", "_" * 55, False, True),
+    "Label7": ("label", "_" * 55, False, True),
+    "Label8": ("label", "цифрами, получаем результат:", False, True),
+    "inDigit": ("text", "111111111111", True, True),
+    "step1": ("push button", "Шаг №1", True, True),
+    "step2": ("push button", "Шаг №2", True, False),
+    "tetr2": ("text", "    ", False, True),
+    "tetr1": ("text", "    ", False, True),
+    "tetr0": ("text", "    ", False, True),
+    "end": ("text", "FFF", False, True),
+    "renew": ("push button", "Заново", False, True),
 }.items()}
 
 
@@ -106,16 +107,16 @@ class Lesson(windows.ManagedScreenTest):
 
     def test_whole_lesson_with_real_input(self):
         with Program(TETRAD) as program:
-            window = self.screen.wait_for_window(program, CAPTION)
+            window = self.screen.wait_for_window(program, lesson.CAPTION)
             self.manager.wait_until_active(window)
             # The definition's place and size are those of the framed window
             # (Qt fits the client area once the frame is known).
             outer = waiting.poll(lambda: self.screen.outer_area(window),
-                                 lambda area: area == (192, 107, 544, 375))
-            self.assertEqual(outer, (192, 107, 544, 375), "the window with its frame")
+                                 lambda area: area == lesson.OUTER_AREA)
+            self.assertEqual(outer, lesson.OUTER_AREA, "the window with its frame")
             self.origin = self.screen.client_area(window)[:2]
             tops = windows.top_level_nodes(windows.accessible_application(program))
-            self.assertEqual([n.name for n in tops], [CAPTION],
+            self.assertEqual([n.name for n in tops], [lesson.CAPTION],
                              "one window in the tree, named by its caption")
             self.window_node = tops[0]
 
