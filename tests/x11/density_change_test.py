@@ -179,6 +179,8 @@ class DensityChange(windows.ManagedScreenTest):
             with Program(TETRAD) as program:
                 self.open_lesson(program)
                 at_start = self.screen.outer_area(self.window)
+                self.table.append(f"screen pixels per pixel of the accessibility tree's "
+                                  f"extents: {self.scale:.3f}")
                 self.assert_no_unasked_hints("144 dpi at start")
                 first = self.steady_screenshot()
                 self.assert_clean(first, face, "144 dpi at start")
