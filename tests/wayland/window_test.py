@@ -129,6 +129,17 @@ def top_row(rect):
     return (x, y, w, 1)
 
 
+def below(rect):
+    """The first row under the rectangle."""
+    return rect[1] + rect[3]
+
+
+def between(left, top, right, end):
+    """The rectangle (x, y, w, h) from those edges to those, right and end
+    past it."""
+    return (left, top, right - left, end - top)
+
+
 STEP1, STEP2, RENEW = (lesson.area(name) for name in ("step1", "step2", "renew"))
 
 # What each part of the client area must show: (what, rectangle, test, at
@@ -145,10 +156,14 @@ EXPECTED = [
     ("the frame of «Шаг №2»", top_row(STEP2), lambda p: max(p) < 220, 110, None),
     ("Label2 in navy", lesson.PLACES["Label2"] + (240, 20), navy, 300, None),
     # The tetrad and result rows are hidden until the steps: only face there,
-    # between the number box and Label2, left of the buttons.
-    ("nothing but face where the hidden rows are", (8, 82, 352, 226), lambda p: not face(p), 0, 0),
+    # from their left edge to a little short of the buttons, between the
+    # number box and Label2.
+    ("nothing but face where the hidden rows are",
+     between(lesson.PLACES["Label6"][0], below(NUMBER_BOX) + 5, STEP1[0] - 8,
+             lesson.PLACES["Label2"][1] - 12), lambda p: not face(p), 0, 0),
     # Where «Заново» stands, from just under «Шаг №2» to a little below it.
-    ("nothing but face where «Заново» is hidden", inset(RENEW, 0, -18, 0, -17),
+    ("nothing but face where «Заново» is hidden",
+     between(RENEW[0], below(STEP2) + 5, RENEW[0] + RENEW[2], below(RENEW) + 17),
      lambda p: not face(p), 0, 0),
 ]
 
