@@ -16,7 +16,7 @@ import unittest
 
 from PIL import Image
 
-from support import programs, waiting
+from support import lesson, programs, waiting
 from support.programs import Program
 from support.windows import Screen
 from support.lesson import CAPTION
@@ -24,11 +24,18 @@ from Xlib import X
 
 TETRAD = None  # set from the command line
 
-# Label1's caption in the client area: left, top, right, bottom; wide enough
-# for the caption in any of the fonts that may stand in for the form's.
-LABEL1 = (8, 24, 300, 48)
+
+def crop_box(x, y, width, height):
+    """A rectangle of the client area as a picture's crop box: left, top,
+    right, bottom, the last two past the end."""
+    return (x, y, x + width, y + height)
+
+
+# Label1's caption from its place, wide enough for the caption in any of the
+# fonts that may stand in for the form's.
+LABEL1 = crop_box(*lesson.PLACES["Label1"], 292, 24)
 # «Шаг №1», whose caption is centred in both directions.
-STEP1 = (368, 64, 489, 89)
+STEP1 = crop_box(*lesson.area("step1"))
 
 
 def ink_runs(image, box):
@@ -74,11 +81,13 @@ class RightToLeftSession(unittest.TestCase):
             os.environ.update(saved)
         with program:
             window = self.screen.wait_for_window(program, CAPTION)
-            self.assertEqual(self.screen.client_area(window), (192, 107, 544, 375))
+            # Unframed, the client area is the whole outer area the form defines.
+            self.assertEqual(self.screen.client_area(window), lesson.OUTER_AREA)
+            size = lesson.OUTER_AREA[2:]
 
             def drawn():
-                raw = window.get_image(0, 0, 544, 375, X.ZPixmap, 0xFFFFFFFF)
-                return Image.frombytes("RGB", (544, 375), raw.data, "raw", "BGRX")
+                raw = window.get_image(0, 0, *size, X.ZPixmap, 0xFFFFFFFF)
+                return Image.frombytes("RGB", size, raw.data, "raw", "BGRX")
             # Drawn once the caption is there and two looks in a row agree.
             last = [None]
 

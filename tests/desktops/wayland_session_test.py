@@ -16,7 +16,7 @@ import sys
 import time
 import unittest
 
-from support import programs, waiting
+from support import lesson, programs, waiting
 from support.programs import Program
 from support.windows import Screen
 from support.lesson import CAPTION
@@ -77,9 +77,9 @@ class WaylandSession(unittest.TestCase):
             left, right, top, bottom = extents
             outer = waiting.poll(
                 lambda: self.outer_geometry(window, extents),
-                lambda g: g == (192, 107, 544, 375))
+                lambda g: g == lesson.OUTER_AREA)
             print(f"  frame {extents}, outer {outer}", file=sys.stderr)
-            self.assertEqual(outer, (192, 107, 544, 375), "outer place and size, frame included")
+            self.assertEqual(outer, lesson.OUTER_AREA, "outer place and size, frame included")
             self.assertIsNotNone(self.screen._property(window, "_NET_WM_ICON"), "icon")
             # What a taskbar does: asks the desktop to close the window.
             programs.command("wmctrl", "-i", "-c", f"{window.id:#x}")

@@ -32,3 +32,13 @@ for _control in _form["controls"]:
     _sized_to_caption = (_control["class"] == "TLabel"
                          and _control["properties"].get("AutoSize", True))
     SIZES[_control["name"]] = None if _sized_to_caption else (_width, _height)
+
+
+def area(name):
+    """The designed rectangle of the control `name` in the client area,
+    (x, y, width, height). A label sized to its caption has no designed
+    size, so it has no rectangle either: ask PLACES for its place."""
+    if SIZES[name] is None:
+        raise ValueError(f"{name} is sized to its caption: it has a place, not an area")
+    return PLACES[name] + SIZES[name]
+

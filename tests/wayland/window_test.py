@@ -22,7 +22,7 @@ from collections import deque
 
 from PIL import Image
 
-from support import programs, waiting
+from support import lesson, programs, waiting
 from support.programs import Program
 
 TETRAD = None  # set from the command line
@@ -33,11 +33,11 @@ BOX = (255, 255, 255)  # clWindow, inside the edit boxes
 
 # The outer size the form defines, frame included: Qt draws the frame itself
 # on Wayland, and the toolkit fits the client area into this size.
-OUTER_SIZE = (544, 375)
+OUTER_SIZE = lesson.OUTER_AREA[2:]
 
 # The number box in the client area, frame included; Fusion's frame is one
 # pixel wide with a shaded row under its top edge.
-NUMBER_BOX = (77, 48, 139, 29)
+NUMBER_BOX = lesson.area("inDigit")
 BOX_INSET = (1, 2, 1, 1)  # left, top, right, bottom
 
 
@@ -117,21 +117,53 @@ def face(pixel):
     return pixel == FACE
 
 
+def inset(rect, left, top, right, bottom):
+    """The rectangle (x, y, w, h) with each edge moved in by that much (out
+    where negative)."""
+    x, y, w, h = rect
+    return (x + left, y + top, w - left - right, h - top - bottom)
+
+
+def top_row(rect):
+    x, y, w, _ = rect
+    return (x, y, w, 1)
+
+
+def below(rect):
+    """The first row under the rectangle."""
+    return rect[1] + rect[3]
+
+
+def between(left, top, right, end):
+    """The rectangle (x, y, w, h) from those edges to those, right and end
+    past it."""
+    return (left, top, right - left, end - top)
+
+
+STEP1, STEP2, RENEW = (lesson.area(name) for name in ("step1", "step2", "renew"))
+
 # What each part of the client area must show: (what, rectangle, test, at
 # least how many of its pixels, at most how many). Rectangles are the
-# controls' places from the form, their text a little inside.
+# controls' places from the form, their text a little inside; a label has
+# no designed size, so its rectangle reaches as far as its caption may.
 EXPECTED = [
-    ("Label1 in black", (8, 24, 244, 24), dark, 300, None),
-    ("digits in the number box", (80, 52, 133, 22), dark, 150, None),
-    ("the caption of «Шаг №1» in black", (372, 68, 113, 17), dark, 100, None),
-    ("the frame of «Шаг №1»", (368, 64, 121, 1), lambda p: max(p) < 200, 110, None),
-    ("the caption of «Шаг №2» greyed", (372, 116, 113, 17), grey_text, 80, None),
-    ("no black in «Шаг №2», which is disabled", (372, 116, 113, 17), dark, 0, 0),
-    ("the frame of «Шаг №2»", (368, 112, 121, 1), lambda p: max(p) < 220, 110, None),
-    ("Label2 in navy", (16, 320, 240, 20), navy, 300, None),
-    # The tetrad and result rows are hidden until the steps: only face there.
-    ("nothing but face where the hidden rows are", (8, 82, 352, 226), lambda p: not face(p), 0, 0),
-    ("nothing but face where «Заново» is hidden", (368, 142, 121, 60),
+    ("Label1 in black", lesson.PLACES["Label1"] + (244, 24), dark, 300, None),
+    ("digits in the number box", inset(NUMBER_BOX, 3, 4, 3, 3), dark, 150, None),
+    ("the caption of «Шаг №1» in black", inset(STEP1, 4, 4, 4, 4), dark, 100, None),
+    ("the frame of «Шаг №1»", top_row(STEP1), lambda p: max(p) < 200, 110, None),
+    ("the caption of «Шаг №2» greyed", inset(STEP2, 4, 4, 4, 4), grey_text, 80, None),
+    ("no black in «Шаг №2», which is disabled", inset(STEP2, 4, 4, 4, 4), dark, 0, 0),
+    ("the frame of «Шаг №2»", top_row(STEP2), lambda p: max(p) < 220, 110, None),
+    ("Label2 in navy", lesson.PLACES["Label2"] + (240, 20), navy, 300, None),
+    # The tetrad and result rows are hidden until the steps: only face there,
+    # from their left edge to a little short of the buttons, between the
+    # number box and Label2.
+    ("nothing but face where the hidden rows are",
+     between(lesson.PLACES["Label6"][0], below(NUMBER_BOX) + 5, STEP1[0] - 8,
+             lesson.PLACES["Label2"][1] - 12), lambda p: not face(p), 0, 0),
+    # Where «Заново» stands, from just under «Шаг №2» to a little below it.
+    ("nothing but face where «Заново» is hidden",
+     between(RENEW[0], below(STEP2) + 5, RENEW[0] + RENEW[2], below(RENEW) + 17),
      lambda p: not face(p), 0, 0),
 ]
 

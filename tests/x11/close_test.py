@@ -13,7 +13,7 @@ import sys
 import time
 import unittest
 
-from support import icons, programs, windows
+from support import icons, lesson, programs, windows
 from support.programs import Program
 from support.windows import Screen
 from support.lesson import CAPTION
@@ -30,7 +30,7 @@ class WithoutWindowManager(unittest.TestCase):
         with Program(TETRAD) as program:
             window = self.screen.wait_for_window(program, CAPTION)
             # Unframed, the client area is the whole outer size the form defines.
-            self.assertEqual(self.screen.client_area(window), (192, 107, 544, 375))
+            self.assertEqual(self.screen.client_area(window), lesson.OUTER_AREA)
             # The class is the title, which keeps the file name's first character.
             self.assertEqual(self.screen.wm_class(window)[1], "tetrad", "window class")
             # A panel labels the taskbar button with the title, not the caption.

@@ -19,7 +19,7 @@ import unittest
 
 from Xlib import Xatom, display as xdisplay
 
-from support import programs
+from support import lesson, programs
 from support.programs import Program
 from support.servers import OPENBOX, die_with_parent
 from support.waiting import poll
@@ -82,8 +82,9 @@ def framed_window(width, height, dpi):
         # Framed first around the client at the outer size, then fitted: the
         # outer size is then the designed one, scaled.
         scale = dpi / 96
-        fitted = lambda a: (abs(a[2] - 544 * scale) <= ROUNDING
-                            and abs(a[3] - 375 * scale) <= ROUNDING)
+        designed_width, designed_height = lesson.OUTER_AREA[2:]
+        fitted = lambda a: (abs(a[2] - designed_width * scale) <= ROUNDING
+                            and abs(a[3] - designed_height * scale) <= ROUNDING)
         area = poll(lambda: screen.outer_area(window), fitted)
         print(f"  Xft.dpi {dpi}, screen {width}x{height}: "
               f"{area[2]}x{area[3]} at {area[0]},{area[1]}", file=sys.stderr, flush=True)
@@ -92,7 +93,7 @@ def framed_window(width, height, dpi):
 
 class ScreenFit(unittest.TestCase):
     def test_at_96_dpi_the_window_stands_as_designed(self):
-        self.assertEqual(framed_window(1024, 768, 96), (192, 107, 544, 375))
+        self.assertEqual(framed_window(1024, 768, 96), lesson.OUTER_AREA)
 
     def test_with_large_text_the_window_stays_on_the_screen(self):
         for dpi in (144, 192):
