@@ -27,7 +27,7 @@ from Xlib import X
 from support import programs, waiting, windows
 from support.programs import Program
 from support.servers import die_with_parent
-from support.lesson import CAPTION
+from support.lesson import CAPTION, OUTER_AREA
 
 TETRAD = None  # set from the command line
 PROBE = None
@@ -37,6 +37,8 @@ P_RESIZE_INC = 1 << 6
 P_BASE_SIZE = 1 << 8
 # How long a change is given to show, if it were to show at all.
 SETTLE = 1.5
+# The window's outer size as designed, at 96 dpi.
+DESIGNED = OUTER_AREA[2:]
 # Qt rounds the frame and the client each to whole pixels at a scale above 1.
 ROUNDING = 2
 
@@ -203,16 +205,17 @@ class DensityChange(windows.ManagedScreenTest):
             with Program(TETRAD) as program:
                 self.open_lesson(program)
                 area = waiting.poll(lambda: self.screen.outer_area(self.window),
-                                    lambda a: a[2:] == (544, 375))
-                self.assertEqual(area[2:], (544, 375), "the next start kept the old density")
+                                    lambda a: a[2:] == DESIGNED)
+                self.assertEqual(area[2:], DESIGNED, "the next start kept the old density")
                 self.assert_no_unasked_hints("96 dpi at the next start")
                 self.assert_clean(self.steady_screenshot(), face, "96 dpi at the next start")
             settings.publish(144)
             with Program(TETRAD) as program:
                 self.open_lesson(program)
                 area = waiting.poll(lambda: self.screen.outer_area(self.window),
-                                    lambda a: abs(a[2] - 816) <= ROUNDING)
-                self.assertLessEqual(abs(area[2] - 816), ROUNDING, f"not 144 dpi: {area}")
+                                    lambda a: abs(a[2] - DESIGNED[0] * 1.5) <= ROUNDING)
+                self.assertLessEqual(abs(area[2] - DESIGNED[0] * 1.5), ROUNDING,
+                                     f"not 144 dpi: {area}")
                 self.assert_no_unasked_hints("144 dpi at a start")
         finally:
             settings.close()
