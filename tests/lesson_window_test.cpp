@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 #include <cstdlib>
 #include <map>
@@ -835,6 +836,66 @@ TEST(LessonColours, DefinedTextColoursReadOnTheDesktopsPalette) {
     for (const auto role : {QPalette::Text, QPalette::Base}) {
       EXPECT_EQ(box.color(QPalette::Disabled, role),
                 QApplication::palette().color(QPalette::Disabled, role));
+    }
+    delete Form1;
+    Form1 = nullptr;
+  }
+  QApplication::setPalette(standard);
+}
+
+// The desktop's colours changed while the window is open (a dark scheme
+// chosen in the desktop's settings): the window and every control take the
+// colours a window started under them has, the credit line's readable blue
+// and the tooltips' colours included, never part old and part new.
+TEST(LessonColours, AChangeWhileOpenGivesWhatAStartUnderItGives) {
+  const QPalette standard = QApplication::palette();
+  QPalette dark(QColor(0xef, 0xf0, 0xf1), QColor(0x31, 0x36, 0x3b), QColor(0x46, 0x4b, 0x50),
+                QColor(0x1b, 0x1e, 0x20), QColor(0x26, 0x29, 0x2c), QColor(0xef, 0xf0, 0xf1),
+                QColor(0x23, 0x26, 0x29));
+  dark.setColor(QPalette::ToolTipBase, QColor(0x31, 0x36, 0x3b));
+  dark.setColor(QPalette::ToolTipText, QColor(0xef, 0xf0, 0xf1));
+  // Every colour each widget of the window draws with, by widget.
+  const auto colours = [] {
+    std::vector<std::pair<std::string, QPalette>> widgets{{"window", Form1->window().palette()}};
+    for (const TControl* control : std::initializer_list<const TControl*>{
+             Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4, Form1->Label5,
+             Form1->Label6, Form1->Label7, Form1->Label8, Form1->inDigit, Form1->step1,
+             Form1->step2, Form1->tetr2, Form1->tetr1, Form1->tetr0, Form1->end, Form1->renew}) {
+      widgets.emplace_back(control->name(), control->widget()->palette());
+    }
+    std::vector<std::string> drawn;
+    for (const auto& [name, palette] : widgets) {
+      for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+          const QColor colour = palette.color(group, static_cast<QPalette::ColorRole>(role));
+          drawn.push_back(name + " " + std::to_string(group) + "/" + std::to_string(role) + " " +
+                          colour.name().toStdString());
+        }
+      }
+    }
+    return drawn;
+  };
+  const QPalette* const light = &standard;
+  const QPalette* const darkScheme = &dark;
+  for (const auto& [from, to] : {std::pair{light, darkScheme}, std::pair{darkScheme, light}}) {
+    SCOPED_TRACE(to == darkScheme ? "to the dark scheme" : "back to the default");
+    QApplication::setPalette(*to);
+    Application->createForm(Form1);
+    const std::vector<std::string> started = colours();
+    delete Form1;
+    Form1 = nullptr;
+
+    QApplication::setPalette(*from);
+    Application->createForm(Form1);
+    ASSERT_TRUE(testsupport::showActive(*Form1));
+    const std::vector<std::string> before = colours();
+    QApplication::setPalette(*to);
+    QCoreApplication::processEvents();
+    EXPECT_NE(colours(), before);
+    EXPECT_EQ(colours(), started);
+    // The tooltips' colours are the application's, set once at its start.
+    for (const auto role : {QPalette::ToolTipBase, QPalette::ToolTipText}) {
+      EXPECT_EQ(QToolTip::palette().color(role), to->color(role));
     }
     delete Form1;
     Form1 = nullptr;

@@ -40,8 +40,8 @@ QColor qtColor(Color color) {
   return Qt::black;
 }
 
-QColor textColor(const ControlDefinition& control) {
-  return qtColor(control.parentFont ? Color::WindowText : control.font.color);
+Color textColor(const ControlDefinition& control) {
+  return control.parentFont ? Color::WindowText : control.font.color;
 }
 
 void setReadableTextColor(QPalette& palette, QPalette::ColorRole text,

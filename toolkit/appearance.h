@@ -19,8 +19,9 @@ namespace toolkit {
 
 QColor qtColor(Color color);
 // A control's text colour: its own font's, or the window text colour where it
-// takes its parent's font.
-QColor textColor(const ControlDefinition& control);
+// takes its parent's font. Named, not resolved: a desktop colour (clWindowText)
+// is read from the desktop's palette each time the control's colours are set.
+Color textColor(const ControlDefinition& control);
 // Gives a control's text the colour `color` in the active and inactive
 // groups of `palette`, where it reads on the `background` role there; where
 // the desktop's colours would put it below 4.5:1, the nearest colour of its

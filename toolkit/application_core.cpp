@@ -35,7 +35,11 @@ bool ApplicationCore::notify(QObject* receiver, QEvent* event) {
     if (FocusLeaveCheck* check = focusLeaveCheckFor(receiver, event)) {
       if (!runProtected([check] { check->checkFocusLeave(); })) return true;
     }
-    return QApplication::notify(receiver, event);
+    const bool result = QApplication::notify(receiver, event);
+    if (type == QEvent::ApplicationPaletteChange && receiver == this) {
+      tooltips_->applyDesktopColours();
+    }
+    return result;
   } catch (...) {
     // The last net: our own code catches at its own calls (runProtected).
     handleEscaped(std::current_exception());

@@ -100,14 +100,8 @@ TButton::TButton(TComponent& owner, const toolkit::ControlDefinition& d,
   auto* button = widgetAs<QPushButton>();
   button->setText(QString::fromStdString(own.caption));
   setTabStop(own.tabOrder, own.tabStop);
-  // With its parent's font a button keeps the style's button text colour.
-  if (!d.parentFont) {
-    // Only the enabled look: a disabled button keeps the greyed text.
-    QPalette palette = button->palette();
-    toolkit::setReadableTextColor(palette, QPalette::ButtonText, QPalette::Button,
-                                  toolkit::textColor(d));
-    button->setPalette(palette);
-  }
+  if (!d.parentFont) text_ = toolkit::textColor(d);
+  TButton::applyDesktopColours();
   if (!own.onClick.empty()) {
     const auto handler = context.handlers.find(own.onClick);
     if (handler == context.handlers.end()) {
@@ -115,6 +109,16 @@ TButton::TButton(TComponent& owner, const toolkit::ControlDefinition& d,
     }
     onClick = handler->second;
   }
+}
+
+void TButton::applyDesktopColours() {
+  if (!text_) return;
+  auto* button = widgetAs<QPushButton>();
+  // Only the enabled look: a disabled button keeps the greyed text.
+  QPalette palette = button->palette();
+  toolkit::setReadableTextColor(palette, QPalette::ButtonText, QPalette::Button,
+                                toolkit::qtColor(*text_));
+  button->setPalette(palette);
 }
 
 std::string TButton::caption() const { return widgetAs<QPushButton>()->text().toStdString(); }

@@ -32,6 +32,12 @@ class TButton final : public TControl {
   bool takesFocus() const override { return true; }
   // Runs OnClick as a user's click would, inside the protected region.
   void click();
+  void applyDesktopColours() override;
 
   TNotifyEvent onClick;
+
+ private:
+  // Its own font's colour; none: with its parent's font a button keeps the
+  // style's button text colour.
+  std::optional<toolkit::Color> text_;
 };

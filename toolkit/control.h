@@ -62,6 +62,11 @@ class TControl : public TComponent {
   // where it has no part in one.
   virtual std::optional<toolkit::AnnouncedText> announced() const { return std::nullopt; }
 
+  // Sets the control's colours from its definition and the desktop's
+  // palette: at creation, and again when the desktop's colours change while
+  // the window is open (a dark scheme chosen), after its form's window.
+  virtual void applyDesktopColours() {}
+
   // The toolkit's own sources reach the widget through this; programs do not.
   QWidget* widget() const { return widget_; }
 

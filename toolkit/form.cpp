@@ -69,6 +69,16 @@ TForm::TForm(TComponent* owner, std::string_view className, const THandlers& han
   window_->onClosed = [this] {
     if (onClosed) onClosed();
   };
+  // In creation order, as at creation.
+  std::vector<std::string> controls;
+  for (const toolkit::ControlDefinition& d : definition.controls) controls.push_back(d.name);
+  window_->onDesktopColoursChanged = [this, controls = std::move(controls)] {
+    for (const std::string& name : controls) {
+      if (auto* control = dynamic_cast<TControl*>(findComponent(name))) {
+        control->applyDesktopColours();
+      }
+    }
+  };
   try {
     buildControls(definition, handlers, scale, rightToLeft);
     setTabOrder(definition);

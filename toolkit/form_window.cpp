@@ -60,9 +60,8 @@ FormWindow::FormWindow(const FormDefinition& d, double scale, bool rightToLeft)
   // neither Tab nor a click gives it the focus.
   setFocusPolicy(Qt::NoFocus);
 
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, qtColor(d.color));
-  setPalette(palette);
+  color_ = d.color;
+  applyDesktopColours();
   setAutoFillBackground(true);
   // The window's own font keeps its point size; where nothing scales, that
   // is exactly its pixel height.
@@ -124,8 +123,21 @@ void FormWindow::fitOuterSize() {
   resize(outerSize_ - frame);
 }
 
+void FormWindow::applyDesktopColours() {
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, qtColor(color_));
+  setPalette(palette);
+}
+
 bool FormWindow::event(QEvent* event) {
   switch (event->type()) {
+    case QEvent::ApplicationPaletteChange:
+      // A colour the definition names by the desktop's name (clBtnFace)
+      // is the desktop's new one; the colours set from the old would leave
+      // the window half in each.
+      applyDesktopColours();
+      if (onDesktopColoursChanged) onDesktopColoursChanged();
+      break;
     case QEvent::Resize:
     case QEvent::Move:
     case QEvent::Show:

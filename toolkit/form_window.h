@@ -28,6 +28,9 @@ class FormWindow final : public QWidget {
   void updateScrollArea();
 
   std::function<void()> onClosed;
+  // Told when the desktop's colours have changed while the window is open,
+  // once the window has taken its own: the controls on it take theirs.
+  std::function<void()> onDesktopColoursChanged;
 
  protected:
   bool event(QEvent* event) override;
@@ -36,11 +39,13 @@ class FormWindow final : public QWidget {
  private:
   void fitOuterSize();
   void takeFocus();
+  void applyDesktopColours();
 
   QScrollArea* scroll_;
   QWidget* client_;
   QPointer<QWidget> firstFocus_;
   QSize outerSize_;
+  Color color_;
   bool activated_ = false;
   bool frameFitted_ = false;
 };

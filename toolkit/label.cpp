@@ -63,7 +63,8 @@ TLabel::TLabel(TComponent& owner, const toolkit::ControlDefinition& d,
     : TControl(owner, d,
                new toolkit::CaptionLabel(toolkit::readsRightToLeft(context), context.parent),
                context),
-      focusControl_(d.own<toolkit::LabelPart>().focusControl) {
+      focusControl_(d.own<toolkit::LabelPart>().focusControl),
+      text_(toolkit::textColor(d)) {
   const toolkit::LabelPart& own = d.own<toolkit::LabelPart>();
   auto* label = widgetAs<QLabel>();
   label->setText(QString::fromStdString(own.caption));
@@ -73,17 +74,21 @@ TLabel::TLabel(TComponent& owner, const toolkit::ControlDefinition& d,
   label->setContentsMargins(0, 0, 0, 0);
   // Read right to left, labels align right.
   label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-  QPalette palette = label->palette();
-  if (own.color && !own.parentColor) {
-    palette.setColor(QPalette::Window, toolkit::qtColor(*own.color));
-  }
-  toolkit::setReadableTextColor(palette, QPalette::WindowText, QPalette::Window,
-                                toolkit::textColor(d));
-  label->setPalette(palette);
+  if (own.color && !own.parentColor) background_ = own.color;
+  TLabel::applyDesktopColours();
   // Opaque: the label fills its rectangle, so a later one paints over an
   // earlier one where they overlap.
   label->setAutoFillBackground(!own.transparent);
   if (own.autoSize) label->resize(label->sizeHint());
+}
+
+void TLabel::applyDesktopColours() {
+  auto* label = widgetAs<QLabel>();
+  QPalette palette = label->palette();
+  if (background_) palette.setColor(QPalette::Window, toolkit::qtColor(*background_));
+  toolkit::setReadableTextColor(palette, QPalette::WindowText, QPalette::Window,
+                                toolkit::qtColor(text_));
+  label->setPalette(palette);
 }
 
 std::string TLabel::caption() const { return widgetAs<QLabel>()->text().toStdString(); }

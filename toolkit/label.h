@@ -39,7 +39,10 @@ class TLabel final : public TControl {
   // (FocusControl); empty: none.
   const std::string& focusControlName() const { return focusControl_; }
   void setFocusControl(const TControl& control);
+  void applyDesktopColours() override;
 
  private:
   std::string focusControl_;
+  std::optional<toolkit::Color> background_;  // its own Color; none: its parent's
+  toolkit::Color text_;
 };

@@ -50,24 +50,30 @@ TMaskEdit::TMaskEdit(TComponent& owner, const toolkit::ControlDefinition& d,
     : TControl(owner, d,
                new toolkit::MaskEditWidget(
                    toolkit::modelOf(d), d.own<toolkit::MaskEditPart>().autoSelect, context.parent),
-               context) {
+               context),
+      background_(d.own<toolkit::MaskEditPart>().color.value_or(toolkit::Color::Window)),
+      text_(toolkit::textColor(d)) {
   const toolkit::MaskEditPart& own = d.own<toolkit::MaskEditPart>();
   auto* box = widgetAs<toolkit::MaskEditWidget>();
   setTabStop(own.tabOrder, own.tabStop);
-  QPalette palette = box->palette();
-  // A disabled box keeps the palette's disabled colours.
-  for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-    palette.setColor(group, QPalette::Base,
-                     toolkit::qtColor(own.color.value_or(toolkit::Color::Window)));
-  }
-  toolkit::setReadableTextColor(palette, QPalette::Text, QPalette::Base, toolkit::textColor(d));
-  box->setPalette(palette);
+  TMaskEdit::applyDesktopColours();
   const std::optional<toolkit::BiDiMode> mode =
       own.parentBiDiMode ? std::nullopt : std::optional(own.biDiMode);
   if (toolkit::readsRightToLeft(context, mode)) {
     box->setLayoutDirection(Qt::RightToLeft);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
+}
+
+void TMaskEdit::applyDesktopColours() {
+  auto* box = widgetAs<toolkit::MaskEditWidget>();
+  QPalette palette = box->palette();
+  // A disabled box keeps the palette's disabled colours.
+  for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Base, toolkit::qtColor(background_));
+  }
+  toolkit::setReadableTextColor(palette, QPalette::Text, QPalette::Base, toolkit::qtColor(text_));
+  box->setPalette(palette);
 }
 
 toolkit::MaskModel& TMaskEdit::model() const {

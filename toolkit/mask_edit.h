@@ -46,8 +46,12 @@ class TMaskEdit final : public TControl {
   bool modified() const;
   // Its text, as an item of a list reads.
   std::optional<toolkit::AnnouncedText> announced() const override;
+  void applyDesktopColours() override;
 
  private:
   toolkit::MaskModel& model() const;
   void showModel() const;
+
+  toolkit::Color background_;
+  toolkit::Color text_;
 };

@@ -14,6 +14,10 @@ TooltipController::TooltipController() {
   connect(&wait_, &QTimer::timeout, this, [this] { wake(); });
   watch_.setInterval(kWatchMs);
   connect(&watch_, &QTimer::timeout, this, [this] { watch(); });
+  applyDesktopColours();
+}
+
+void TooltipController::applyDesktopColours() {
   QPalette tips = QToolTip::palette();
   tips.setColor(QPalette::ToolTipBase, qtColor(Color::InfoBk));
   tips.setColor(QPalette::ToolTipText, qtColor(Color::InfoText));

@@ -26,6 +26,9 @@ class TooltipController final : public QObject {
   // Needs the Qt application; sets the tooltip colours (clInfoBk, clInfoText).
   TooltipController();
   void attach(QWidget* widget, const QString& text);
+  // Takes the tooltip colours from the desktop's palette again, when its
+  // colours have changed.
+  void applyDesktopColours();
   // A click or a key anywhere removes the tooltip at once.
   void dismiss();
 

@@ -1,15 +1,20 @@
 #!/usr/bin/python3
-"""The lesson window when the desktop's text size changes while it is open,
-as GNOME's and KDE's settings daemons publish it: a new Xft/DPI over
-XSETTINGS (xsettingsd here, which takes a new value on SIGHUP). The window
-is laid out once, at start, for the density it had then: after each change
-the client area is pixel for pixel what it was, every pixel outside the
-controls is the form's face colour, and it stays so after Tab and typing;
-the next start takes the new density. The size hints carry no resize
-increment and no base size at any density, since the form asks for
-neither.
+"""The lesson window when the desktop's settings change while it is open,
+as GNOME's and KDE's settings daemons publish them over XSETTINGS
+(xsettingsd here, which takes new values on SIGHUP).
 
-    run_on_xvfb.py --atspi -- density_change_test.py PATH/TO/tetrad PATH/TO/palette_probe
+- The text size (a new Xft/DPI): the window is laid out once, at start, for
+  the density it had then. After each change the client area is pixel for
+  pixel what it was, every pixel outside the controls is the form's face
+  colour, and it stays so after Tab and typing; the next start takes the
+  new density. The size hints carry no resize increment and no base size at
+  any density, since the form asks for neither.
+- The theme (a new Net/ThemeName, read through Qt's GTK platform theme): the
+  window is either wholly what a start under the new theme shows, or, where
+  Qt does not follow the change while a program runs (Qt 6.4), wholly what
+  it was; never part of each.
+
+    run_on_xvfb.py --atspi -- settings_change_test.py PATH/TO/tetrad PATH/TO/palette_probe
 """
 
 import math
@@ -43,20 +48,26 @@ DESIGNED = OUTER_AREA[2:]
 ROUNDING = 2
 
 
+def dpi_value(dpi):
+    """Xft/DPI as XSETTINGS carries it: dots per inch times 1024."""
+    return dpi * 1024
+
+
 def image_of(shot):
     data, width, height = shot
     return Image.frombytes("RGB", (width, height), data, "raw", "BGRX")
 
 
 class SettingsManager:
-    """xsettingsd publishing one Xft/DPI, from start until it owns the
-    screen's XSETTINGS selection, to its end; `publish` changes the value."""
+    """xsettingsd publishing the settings given (XSETTINGS names and their
+    values as xsettingsd writes them), from start until it owns the screen's
+    XSETTINGS selection, to its end; `publish` changes them."""
 
-    def __init__(self, screen, dpi):
+    def __init__(self, screen, settings):
         self.screen = screen
         folder = tempfile.mkdtemp(dir=os.environ.get("X11_TEST_WORK_DIR"))
         self.config = os.path.join(folder, "xsettingsd.conf")
-        self._write(dpi)
+        self._write(settings)
         self.proc = subprocess.Popen(["xsettingsd", "-c", self.config], stdin=subprocess.DEVNULL,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      preexec_fn=die_with_parent)
@@ -65,27 +76,28 @@ class SettingsManager:
             self.close()
             raise RuntimeError("xsettingsd did not take the XSETTINGS selection")
 
-    def _write(self, dpi):
+    def _write(self, settings):
         with open(self.config, "w") as f:
-            f.write(f"Xft/DPI {dpi * 1024}\n")
+            for name, value in settings.items():
+                f.write(f"{name} {value}\n")
 
     def settings(self):
         owner = self.screen.d.get_selection_owner(self.screen.atom("_XSETTINGS_S0"))
         return self.screen._property(owner, "_XSETTINGS_SETTINGS")
 
-    def publish(self, dpi):
+    def publish(self, settings):
         before = self.settings()
-        self._write(dpi)
+        self._write(settings)
         self.proc.send_signal(signal.SIGHUP)
         if waiting.poll(self.settings, lambda s: s != before) == before:
-            raise RuntimeError(f"xsettingsd did not publish Xft/DPI {dpi}")
+            raise RuntimeError(f"xsettingsd did not publish {settings}")
 
     def close(self):
         self.proc.terminate()
         self.proc.wait()
 
 
-class DensityChange(windows.ManagedScreenTest):
+class SettingsChange(windows.ManagedScreenTest):
     def face_colour(self):
         out = subprocess.run([PROBE], check=True, capture_output=True, text=True,
                              timeout=waiting.WAIT).stdout
@@ -175,7 +187,7 @@ class DensityChange(windows.ManagedScreenTest):
 
     def test_a_change_while_open_waits_for_the_next_start(self):
         self.table = []
-        settings = SettingsManager(self.screen, 144)
+        settings = SettingsManager(self.screen, {"Xft/DPI": dpi_value(144)})
         try:
             face = self.face_colour()
             with Program(TETRAD) as program:
@@ -187,7 +199,7 @@ class DensityChange(windows.ManagedScreenTest):
                 first = self.steady_screenshot()
                 self.assert_clean(first, face, "144 dpi at start")
                 for dpi in (96, 120, 192, 96):
-                    settings.publish(dpi)
+                    settings.publish({"Xft/DPI": dpi_value(dpi)})
                     shot = self.steady_screenshot()
                     self.assert_clean(shot, face, f"changed to {dpi} dpi")
                     self.assertTrue(self.alike(shot, first), f"changed to {dpi} dpi: the client area is "
@@ -209,7 +221,7 @@ class DensityChange(windows.ManagedScreenTest):
                 self.assertEqual(area[2:], DESIGNED, "the next start kept the old density")
                 self.assert_no_unasked_hints("96 dpi at the next start")
                 self.assert_clean(self.steady_screenshot(), face, "96 dpi at the next start")
-            settings.publish(144)
+            settings.publish({"Xft/DPI": dpi_value(144)})
             with Program(TETRAD) as program:
                 self.open_lesson(program)
                 area = waiting.poll(lambda: self.screen.outer_area(self.window),
@@ -219,6 +231,41 @@ class DensityChange(windows.ManagedScreenTest):
                 self.assert_no_unasked_hints("144 dpi at a start")
         finally:
             settings.close()
+            print("\n  " + "\n  ".join(self.table), file=sys.stderr)
+
+
+    def test_a_theme_change_while_open_changes_the_whole_window_or_nothing(self):
+        self.table = []
+        saved = os.environ.get("QT_QPA_PLATFORMTHEME")
+        # As a GNOME session has Qt read its colours.
+        os.environ["QT_QPA_PLATFORMTHEME"] = "gtk3"
+        settings = SettingsManager(self.screen, {"Net/ThemeName": '"Adwaita"'})
+        try:
+            with Program(TETRAD) as program:
+                self.open_lesson(program)
+                before = self.steady_screenshot()
+                settings.publish({"Net/ThemeName": '"Adwaita-dark"'})
+                changed = self.steady_screenshot()
+                self.assertTrue(program.running(), program.describe())
+            with Program(TETRAD) as program:
+                self.open_lesson(program)
+                started = self.steady_screenshot()
+            self.assertFalse(self.alike(started, before),
+                             "the dark theme gave the window the light theme's look")
+            followed = self.alike(changed, started)
+            self.table.append("the theme changed while open: " +
+                              ("the window took the new theme whole" if followed else
+                               "the window kept the old theme whole"
+                               if self.alike(changed, before) else "part old, part new"))
+            self.assertTrue(followed or self.alike(changed, before),
+                            "after the theme changed the window is neither what it was nor "
+                            "what a start under the new theme shows")
+        finally:
+            settings.close()
+            if saved is None:
+                os.environ.pop("QT_QPA_PLATFORMTHEME", None)
+            else:
+                os.environ["QT_QPA_PLATFORMTHEME"] = saved
             print("\n  " + "\n  ".join(self.table), file=sys.stderr)
 
 
