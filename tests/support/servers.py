@@ -181,8 +181,14 @@ class Run:
         """Runs the probe `argv` until it succeeds with an output that
         `accept` takes, rather than guessing a delay."""
         def succeeds():
-            probe = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL,
-                                   capture_output=True)
+            # A probe of a server that hangs while it starts (GNOME Shell on a
+            # busy machine, its Xwayland accepting but never answering) would
+            # wait for ever: it is given a few seconds, then tried again.
+            try:
+                probe = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL,
+                                       capture_output=True, timeout=5)
+            except subprocess.TimeoutExpired:
+                return False
             return probe.returncode == 0 and accept(probe.stdout)
 
         if not poll(succeeds, bool, timeout=timeout, interval=0.05):
@@ -289,6 +295,9 @@ class Run:
 def accepts(path):
     """Whether the compositor listens on its socket yet."""
     probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    # A compositor that hangs while it starts leaves its queue full, and a
+    # connection would wait for ever.
+    probe.settimeout(2)
     try:
         probe.connect(path)
         return True
