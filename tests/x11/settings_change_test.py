@@ -112,9 +112,14 @@ class SettingsChange(windows.ManagedScreenTest):
         image = self.screen.root.get_image(x, y, width, height, X.ZPixmap, 0xffffffff)
         return image.data, width, height
 
-    def alike(self, shot, other):
+    def focused_boxes(self):
+        """The rectangles of the focused controls, where a caret blinks."""
+        return [box for box, control in self.control_rectangles() if control.focused]
+
+    def alike(self, shot, other, focused=None):
         """Whether two readings of the client area are the same but for the
-        caret's blink: a column no wider than the caret in the focused box."""
+        caret's blink: a column no wider than the caret in the focused box
+        (`focused`: its rectangles, else read from the window now)."""
         difference = ImageChops.difference(image_of(shot), image_of(other)).getbbox()
         if difference is None:
             return True
@@ -122,7 +127,7 @@ class SettingsChange(windows.ManagedScreenTest):
         caret = math.ceil(self.scale) + 1
         return right - left <= caret and any(
             box[0] <= left and right <= box[2] and box[1] <= top and bottom <= box[3]
-            for box, control in self.control_rectangles() if control.focused)
+            for box in (self.focused_boxes() if focused is None else focused))
 
     def steady_screenshot(self):
         """The client area once two readings SETTLE seconds apart agree."""
@@ -250,14 +255,21 @@ class SettingsChange(windows.ManagedScreenTest):
             with Program(TETRAD) as program:
                 self.open_lesson(program)
                 started = self.steady_screenshot()
-            self.assertFalse(self.alike(started, before),
+                # Both windows stand in the same place, the same box focused.
+                focused = self.focused_boxes()
+            self.assertFalse(self.alike(started, before, focused),
                              "the dark theme gave the window the light theme's look")
-            followed = self.alike(changed, started)
+            followed = self.alike(changed, started, focused)
+            for name, other in (("started", started), ("before", before)):
+                where = ImageChops.difference(image_of(changed), image_of(other)).getbbox()
+                self.table.append(f"the window after the change against {name}: "
+                                  f"{'the same' if where is None else f'differs within {where}'}")
+            kept = self.alike(changed, before, focused)
             self.table.append("the theme changed while open: " +
                               ("the window took the new theme whole" if followed else
-                               "the window kept the old theme whole"
-                               if self.alike(changed, before) else "part old, part new"))
-            self.assertTrue(followed or self.alike(changed, before),
+                               "the window kept the old theme whole" if kept else
+                               "part old, part new"))
+            self.assertTrue(followed or kept,
                             "after the theme changed the window is neither what it was nor "
                             "what a start under the new theme shows")
         finally:
