@@ -555,7 +555,8 @@ TEST_F(Lesson, ScrollBarsAppearWhenTheWindowIsSmallerThanItsControlsAndNothingMo
   f->window().resize(300, 200);
   EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->horizontalScrollBar()->isVisible(); }, 1000));
   EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
-  EXPECT_EQ(f->step1->widget()->geometry().topLeft(), QPoint(368, 64));
+  EXPECT_EQ(f->step1->widget()->geometry().topLeft(),
+            designedLayout().controls.at("step1").rect.topLeft());
 }
 
 // The texts of the context menu `widget` opens at its centre, read while it
@@ -911,7 +912,8 @@ TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheSessionReadsSo) {
     ASSERT_TRUE(testsupport::showActive(*Form1));
     const Qt::LayoutDirection expected = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
     EXPECT_EQ(Form1->window().layoutDirection(), expected);
-    EXPECT_EQ(Form1->step1->widget()->geometry().topLeft(), QPoint(368, 64));
+    EXPECT_EQ(Form1->step1->widget()->geometry().topLeft(),
+              designedLayout().controls.at("step1").rect.topLeft());
     EXPECT_EQ(Form1->inDigit->text(), "111111111111");
     Form1->tetr2->setText("10");
     EXPECT_EQ(Form1->tetr2->text(), "10  ");
