@@ -75,6 +75,14 @@ class AlertSound {
   decltype(&ca_context_destroy) destroy_ = nullptr;
 };
 
+// Qt's own connection to the X server; none on another platform, though the
+// offscreen platform offers the same interface.
+xcb_connection_t* x11Connection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  return x11->connection();
+}
+
 xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
       connection,
@@ -89,12 +97,9 @@ xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
 // Writes a text property that clients read with the X library's text
 // functions (WM_NAME, WM_ICON_NAME), in a form they decode in every locale:
 // Latin-1 (STRING) where the text fits, else UTF8_STRING. Only on the X
-// platform's own connection: the offscreen platform offers the same
-// interface without one.
+// platform.
 void setLegacyText(QWidget& window, xcb_atom_t property, const QString& text) {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = x11Connection();
   if (!connection) return;
   bool latin1 = true;
   for (const QChar c : text) latin1 = latin1 && c.unicode() < 0x100;
@@ -129,12 +134,6 @@ class StartupSettingsKeeper final : public QAbstractNativeEventFilter {
  private:
   xcb_atom_t settings_;
 };
-
-xcb_connection_t* x11Connection() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  return x11->connection();
-}
 
 }  // namespace
 

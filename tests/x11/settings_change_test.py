@@ -29,7 +29,7 @@ import unittest
 from PIL import Image, ImageChops, ImageDraw
 from Xlib import X
 
-from support import programs, waiting, windows
+from support import contrast, programs, waiting, windows
 from support.programs import Program
 from support.servers import die_with_parent
 from support.lesson import CAPTION, OUTER_AREA
@@ -99,13 +99,7 @@ class SettingsManager:
 
 class SettingsChange(windows.ManagedScreenTest):
     def face_colour(self):
-        out = subprocess.run([PROBE], check=True, capture_output=True, text=True,
-                             timeout=waiting.WAIT).stdout
-        for line in out.splitlines():
-            group, role, value = line.split()
-            if (group, role) == ("active", "button"):
-                return tuple(int(value[i:i + 2], 16) for i in (1, 3, 5))
-        raise AssertionError(f"the probe gave no button colour: {out!r}")
+        return contrast.probe_palette(PROBE)[("active", "button")]
 
     def screenshot(self):
         x, y, width, height = self.screen.client_area(self.window)
