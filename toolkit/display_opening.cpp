@@ -195,6 +195,14 @@ void choosePlatform() {
   }
 }
 
+// Where Qt takes GTK's platform theme (a GNOME session with
+// qt6-gtk-platformtheme), the theme starts GTK inside the program, and GTK
+// starts its own accessibility bridge: the program would be on the
+// accessibility bus twice, once as an empty GTK application beside Qt's,
+// and its start would wait on the bridge's blocking calls to the registry.
+// Qt's bridge alone speaks for the window; GTK's is kept off.
+void keepGtkBridgeOff() { ::setenv("NO_AT_BRIDGE", "1", 1); }
+
 }  // namespace
 
 DisplayOpening::DisplayOpening(const char* programPath) {
@@ -207,6 +215,7 @@ DisplayOpening::DisplayOpening(const char* programPath) {
   // turns into the one line or the quiet end.
   std::signal(SIGPIPE, SIG_IGN);
   choosePlatform();
+  keepGtkBridgeOff();
   keepRuntimeFolderUnmade();
   gQtHandler = qInstallMessageHandler(onQtMessage);
 }

@@ -232,6 +232,10 @@ class GnomeStyles(contrast.ReadableTexts, unittest.TestCase):
             self.assertEqual(active, self.window.id, "GNOME did not activate the window")
             self.origin = self.screen.client_area(self.window)[:2]
             self.window_node = windows.top_level_nodes(windows.accessible_application(program))[0]
+            # GTK, started inside the program by Qt's GTK theme, would add an
+            # empty application of its own for the same process.
+            self.assertEqual(windows.accessible_applications_of(program.pid), [("tetrad", "Qt")],
+                             f"{style}: the program's applications on the accessibility bus")
 
             seen = self.check_step(style, "start", contrast.START, palette)
             self.assertEqual(contrast.hex_colour(contrast.most_common_colour(self.screenshot())),

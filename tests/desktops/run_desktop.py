@@ -96,7 +96,18 @@ class DesktopRun(servers.Run):
         self.env["DBUS_SESSION_BUS_ADDRESS"] = session
         # On a busy machine the shell now and then hangs while it starts, its
         # Xwayland up or not; it is started afresh then, three times at most.
+        # A try leaves behind what a fresh start must not find: its Xwayland
+        # (a child of the shell, orphaned when the shell goes), the Xwayland's
+        # authority file and the shell's files in the runtime folder. Each try
+        # ends everything the one before started and has a runtime folder of
+        # its own.
+        before = servers.descendants()
         for attempt in range(1, 4):
+            if attempt > 1:
+                runtime = os.path.join(self.work, f"runtime-{attempt}")
+                os.mkdir(runtime, 0o700)
+                os.chmod(runtime, 0o700)
+                self.env["XDG_RUNTIME_DIR"] = runtime
             shell = self.spawn(f"gnome-shell-{attempt}", [
                 "gnome-shell", "--headless", "--wayland", "--virtual-monitor", "1280x1024",
                 f"--wayland-display={SOCKET}", "--replace"])
@@ -106,19 +117,25 @@ class DesktopRun(servers.Run):
             except RuntimeError as e:
                 if attempt == 3:
                     raise
-                servers.log(f"{e}; starting GNOME Shell again")
-                shell.terminate()
-                try:
-                    shell.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    shell.kill()
-                    shell.wait()
-                path = os.path.join(self.env["XDG_RUNTIME_DIR"], SOCKET)
-                for leftover in (path, path + ".lock"):
-                    if os.path.exists(leftover):
-                        os.remove(leftover)
+                servers.log(f"{e}; starting GNOME Shell again. Where it waits:\n"
+                            + "\n".join(servers.where_it_waits(pid, name)
+                                        for pid, name in self.started_since(before)))
+                servers.end_everything(keep=before)
         self.env["DESKTOP_PID"] = str(shell.pid)
         return f"GNOME Shell on {SOCKET}, Xwayland {self.env['DISPLAY']}"
+
+    @staticmethod
+    def started_since(before):
+        """(process id, command name) of each living process below this one
+        that was not in `before`."""
+        started = []
+        for pid in sorted(servers.descendants() - before):
+            try:
+                with open(f"/proc/{pid}/comm", encoding="utf-8", errors="replace") as f:
+                    started.append((pid, f.read().strip()))
+            except OSError:
+                continue
+        return started
 
     def start_gnome_session(self, shell, log):
         """Waits until the shell `shell`, writing to the log `log`, has its

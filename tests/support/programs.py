@@ -10,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-from support.servers import die_with_parent
+from support.servers import die_with_parent, where_it_waits
 from support.waiting import WAIT, poll
 
 
@@ -58,10 +58,18 @@ class Program:
             return self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             raise AssertionError(f"{os.path.basename(self.path)} still running after "
-                                 f"{timeout} s; its output:\n{self.output()}") from None
+                                 f"{timeout} s; its output:\n{self.output()}\n"
+                                 f"{self.where_it_waits()}") from None
 
     def describe(self):
         return f"{os.path.basename(self.path)} said:\n{self.output()}"
+
+    def where_it_waits(self):
+        """For a program that did not do in time what it should have: where
+        each of its threads waits, or how it ended."""
+        if not self.running():
+            return f"{os.path.basename(self.path)} ended with {self.proc.returncode}"
+        return where_it_waits(self.pid, os.path.basename(self.path))
 
 
 class Traced(Program):

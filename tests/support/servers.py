@@ -75,6 +75,40 @@ def descendants():
     return below
 
 
+def where_it_waits(pid, name):
+    """Each thread of the running process `pid` with its state and the kernel
+    function it sleeps in, and the threads' stacks where gdb is there to read
+    them: what a test prints of a program or server that hangs."""
+    lines = [f"{name} (process {pid}) is still running; its threads:"]
+    try:
+        tasks = sorted(os.listdir(f"/proc/{pid}/task"), key=int)
+    except OSError:
+        tasks = []
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/stat", "rb") as f:
+                stat = f.read().decode(errors="replace")
+            with open(f"/proc/{pid}/task/{task}/wchan", "rb") as f:
+                wchan = f.read().decode(errors="replace") or "-"
+        except OSError:
+            continue
+        thread = stat[stat.index("(") + 1:stat.rindex(")")]
+        state = stat[stat.rindex(")") + 2:].split()[0]
+        lines.append(f"  {task} {thread}: {state}, in {wchan}")
+    gdb = shutil.which("gdb")
+    if gdb:
+        try:
+            stacks = subprocess.run(
+                [gdb, "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
+                stdin=subprocess.DEVNULL, capture_output=True, text=True, errors="replace",
+                timeout=30)
+            lines += [ln for ln in stacks.stdout.splitlines()
+                      if ln.startswith(("#", "Thread "))]
+        except (subprocess.SubprocessError, OSError):
+            pass
+    return "\n".join(lines)
+
+
 def reap():
     while True:
         try:
@@ -85,10 +119,15 @@ def reap():
             return
 
 
-def end_everything(grace=1.5):
-    """SIGTERM to every descendant, SIGKILL to those still there after `grace`."""
+def end_everything(grace=1.5, keep=frozenset()):
+    """SIGTERM to every descendant but those in `keep`, SIGKILL to those still
+    there after `grace`."""
+    def still_there():
+        reap()
+        return descendants() - keep
+
     for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, 2.0)):
-        pids = descendants()
+        pids = descendants() - keep
         if not pids:
             return
         for pid in pids:
@@ -96,13 +135,9 @@ def end_everything(grace=1.5):
                 os.kill(pid, sig)
             except ProcessLookupError:
                 pass
-        def still_there():
-            reap()
-            return descendants()
-
         if not poll(still_there, lambda left: not left, timeout=wait, interval=0.02):
             return
-    left = descendants()
+    left = descendants() - keep
     if left:
         log(f"could not end processes {sorted(left)}")
 

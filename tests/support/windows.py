@@ -104,6 +104,23 @@ class Screen:
         return [w for w in self._all_windows(self.root)
                 if self.pid_of(w) == pid and self.wm_class(w) and self.viewable(w)]
 
+    def unviewable_windows_of(self, pid):
+        """The program's windows with a class that are not on the screen,
+        each as (caption, map state, whether a window manager framed it)."""
+        self.d.sync()
+        states = {X.IsUnmapped: "unmapped", X.IsUnviewable: "unviewable"}
+        found = []
+        for w in self._all_windows(self.root):
+            if self.pid_of(w) != pid or not self.wm_class(w) or self.viewable(w):
+                continue
+            try:
+                state = states.get(w.get_attributes().map_state, "?")
+                framed = w.query_tree().parent.id != self.root.id
+            except xerror.XError:
+                continue
+            found.append((self.caption(w), state, "framed" if framed else "not framed"))
+        return found
+
     def wait_for_window(self, program, caption=None):
         """The first of the program's viewable windows (with that caption)."""
         def matching():
@@ -112,8 +129,9 @@ class Screen:
         found = poll(matching, lambda ws: ws or not program.running())
         if not found:
             shown = [self.caption(w) for w in self.windows_of(program.pid)]
-            raise AssertionError(f"no window {caption!r} appeared (windows: {shown}); "
-                                 f"{program.describe()}")
+            raise AssertionError(f"no window {caption!r} appeared (windows: {shown}; "
+                                 f"not on the screen: {self.unviewable_windows_of(program.pid)}); "
+                                 f"{program.describe()}\n{program.where_it_waits()}")
         return found[0]
 
     def client_area(self, window):
@@ -256,6 +274,22 @@ def accessible_application(program):
         raise AssertionError(f"the program never appeared in the accessibility tree; "
                              f"{program.describe()}")
     return app
+
+
+def accessible_applications_of(pid):
+    """(name, toolkit) of each application on the accessibility bus that is
+    the process `pid`."""
+    pyatspi = _pyatspi()
+    desktop = pyatspi.Registry.getDesktop(0)
+    found = []
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                found.append((app.name, app.get_toolkit_name()))
+        except Exception:  # an application that just left the bus
+            continue
+    return found
 
 
 class Control:
