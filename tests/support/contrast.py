@@ -4,9 +4,11 @@ checked at each step of the lesson against the palette Qt gives in the
 session, as the palette probe (tests/x11/palette_probe) prints it.
 
 A test mixes ReadableTexts into its TestCase and gives it `window_node` (the
-window in the accessibility tree), `origin` (its client area's place on the
-screen), `table` (the lines it prints at the end) and `screenshot()`, the
-client area as (BGRA bytes, width in pixels).
+window in the accessibility tree), `screen` and `window` (a support.windows
+Screen and the window's X window), `table` (the lines it prints at the end)
+and `screenshot()`, the client area as (BGRA bytes, width in pixels).
+`origin`, the client area's place on the screen, is read again before each
+picture: a desktop may still move or size a window it has just shown.
 """
 
 import collections
@@ -64,7 +66,10 @@ def probe_palette(probe, environment=None):
 def read(shot, control):
     """The text of one control in the picture: the colour most common in its
     rectangle (inside a box's or button's frame) is what lies behind it, the
-    one that stands out most from that is the text."""
+    one that stands out most from that is the text. None while the
+    rectangle holds none of the picture's pixels: the accessibility tree may
+    give a control's place a moment before the window there is drawn at its
+    size."""
     data, stride = shot
     inset = 0 if control.role == "label" else 4
     counts = collections.Counter()
@@ -74,6 +79,8 @@ def read(shot, control):
         line = data[start:end]
         for i in range(0, len(line), 4):
             counts[(line[i + 2], line[i + 1], line[i])] += 1
+    if not counts:
+        return None
     background = counts.most_common(1)[0][0]
     text = max(counts, key=lambda c: contrast(c, background))
     return Reading(contrast(text, background), text, background)
@@ -115,14 +122,20 @@ class ReadableTexts:
         `palette`; adds a line for each to the table; returns {name:
         (control, reading)}."""
         def readings():
+            self.origin = self.screen.client_area(self.window)[:2]
             controls = self.controls_by_name(shown_names)
             shot = self.screenshot()
             return {name: (c, read(shot, c)) for name, c in controls.items()}
         # Drawn once every enabled text stands out from its background at all
         # (a palette may give disabled text its background's colour).
         seen = waiting.poll(readings, lambda r: len(r) == len(shown_names) and
+                            all(reading is not None for _, reading in r.values()) and
                             all(reading.ratio > 1.2 for c, reading in r.values() if c.enabled))
         self.assertEqual(sorted(seen), sorted(shown_names), f"{step}: the texts shown")
+        outside = {name: (c.x, c.y, c.width, c.height) for name, (c, reading) in seen.items()
+                   if reading is None}
+        self.assertEqual(outside, {}, f"{step}: controls whose places hold no pixel of the "
+                         f"window's picture ({self.screenshot()[1]} pixels wide)")
         for name in shown_names:
             control, reading = seen[name]
             # A box's selected text is drawn in the palette's own selection
