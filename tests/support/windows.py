@@ -4,7 +4,10 @@ read them: through the X server (Screen), under a window manager
 (xdotool), and from the accessibility tree (accessible_application, controls).
 """
 
+import os
 import subprocess
+import sys
+import time
 import unittest
 import warnings
 
@@ -12,7 +15,7 @@ from Xlib import X, display as xdisplay, error as xerror
 from Xlib.protocol import event as xevent
 
 from support.programs import command
-from support.servers import OPENBOX, die_with_parent
+from support.servers import OPENBOX, die_with_parent, where_it_waits
 from support.waiting import WAIT, poll
 
 
@@ -126,12 +129,28 @@ class Screen:
         def matching():
             return [w for w in self.windows_of(program.pid)
                     if caption is None or self.caption(w) == caption]
+        started = time.monotonic()
         found = poll(matching, lambda ws: ws or not program.running())
+        if not found and program.running() and any(
+                caption in (None, c) and framed == "not framed"
+                for c, _, framed in self.unviewable_windows_of(program.pid)):
+            # The program has made its window, and the window manager has not
+            # framed it yet: a window manager busy with something else (GNOME
+            # Shell just after a change of style, on a loaded machine, the
+            # program idle in its event loop) is given longer, and the delay
+            # is said.
+            found = poll(matching, lambda ws: ws or not program.running(), timeout=3 * WAIT)
+            print(f"wait_for_window: the window manager framed no window of the program "
+                  f"for {time.monotonic() - started:.1f} s"
+                  + ("" if found else ", and then still none"), file=sys.stderr)
         if not found:
             shown = [self.caption(w) for w in self.windows_of(program.pid)]
+            desktop = os.environ.get("DESKTOP_PID")
             raise AssertionError(f"no window {caption!r} appeared (windows: {shown}; "
                                  f"not on the screen: {self.unviewable_windows_of(program.pid)}); "
-                                 f"{program.describe()}\n{program.where_it_waits()}")
+                                 f"{program.describe()}\n{program.where_it_waits()}"
+                                 + (f"\nthe desktop: {where_it_waits(int(desktop), 'desktop')}"
+                                    if desktop else ""))
         return found[0]
 
     def client_area(self, window):
