@@ -36,6 +36,8 @@ class TComponent : public TObject {
   TComponent* findComponent(std::string_view name) const;
 
  protected:
+  // The owned components, in creation order.
+  const std::vector<TComponent*>& components() const { return components_; }
   // Destroys the owned components, newest first.
   void destroyComponents();
   // An owned component is being destroyed (it is already off the list): an

@@ -70,13 +70,9 @@ TForm::TForm(TComponent* owner, std::string_view className, const THandlers& han
     if (onClosed) onClosed();
   };
   // In creation order, as at creation.
-  std::vector<std::string> controls;
-  for (const toolkit::ControlDefinition& d : definition.controls) controls.push_back(d.name);
-  window_->onDesktopColoursChanged = [this, controls = std::move(controls)] {
-    for (const std::string& name : controls) {
-      if (auto* control = dynamic_cast<TControl*>(findComponent(name))) {
-        control->applyDesktopColours();
-      }
+  window_->onDesktopColoursChanged = [this] {
+    for (TComponent* component : components()) {
+      if (auto* control = dynamic_cast<TControl*>(component)) control->applyDesktopColours();
     }
   };
   try {

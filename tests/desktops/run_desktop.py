@@ -118,24 +118,11 @@ class DesktopRun(servers.Run):
                 if attempt == 3:
                     raise
                 servers.log(f"{e}; starting GNOME Shell again. Where it waits:\n"
-                            + "\n".join(servers.where_it_waits(pid, name)
-                                        for pid, name in self.started_since(before)))
+                            + "\n".join(servers.where_it_waits(pid)
+                                        for pid in sorted(servers.descendants() - before)))
                 servers.end_everything(keep=before)
         self.env["DESKTOP_PID"] = str(shell.pid)
         return f"GNOME Shell on {SOCKET}, Xwayland {self.env['DISPLAY']}"
-
-    @staticmethod
-    def started_since(before):
-        """(process id, command name) of each living process below this one
-        that was not in `before`."""
-        started = []
-        for pid in sorted(servers.descendants() - before):
-            try:
-                with open(f"/proc/{pid}/comm", encoding="utf-8", errors="replace") as f:
-                    started.append((pid, f.read().strip()))
-            except OSError:
-                continue
-        return started
 
     def start_gnome_session(self, shell, log):
         """Waits until the shell `shell`, writing to the log `log`, has its

@@ -69,7 +69,7 @@ class Program:
         each of its threads waits, or how it ended."""
         if not self.running():
             return f"{os.path.basename(self.path)} ended with {self.proc.returncode}"
-        return where_it_waits(self.pid, os.path.basename(self.path))
+        return f"{os.path.basename(self.path)}: {where_it_waits(self.pid)}"
 
 
 class Traced(Program):

@@ -75,11 +75,11 @@ def descendants():
     return below
 
 
-def where_it_waits(pid, name):
+def where_it_waits(pid):
     """Each thread of the running process `pid` with its state and the kernel
     function it sleeps in, and the threads' stacks where gdb is there to read
     them: what a test prints of a program or server that hangs."""
-    lines = [f"{name} (process {pid}) is still running; its threads:"]
+    lines = [f"process {pid} is still running; its threads:"]
     try:
         tasks = sorted(os.listdir(f"/proc/{pid}/task"), key=int)
     except OSError:

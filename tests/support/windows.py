@@ -103,18 +103,20 @@ class Screen:
         """The program's own top-level windows that are on the screen: those
         with a window class, its process id, and mapped (inside a window
         manager's frame or not). Helper windows of the toolkit have no class."""
+        return [w for w in self._classed_windows_of(pid) if self.viewable(w)]
+
+    def _classed_windows_of(self, pid):
         self.d.sync()
         return [w for w in self._all_windows(self.root)
-                if self.pid_of(w) == pid and self.wm_class(w) and self.viewable(w)]
+                if self.pid_of(w) == pid and self.wm_class(w)]
 
     def unviewable_windows_of(self, pid):
         """The program's windows with a class that are not on the screen,
         each as (caption, map state, whether a window manager framed it)."""
-        self.d.sync()
         states = {X.IsUnmapped: "unmapped", X.IsUnviewable: "unviewable"}
         found = []
-        for w in self._all_windows(self.root):
-            if self.pid_of(w) != pid or not self.wm_class(w) or self.viewable(w):
+        for w in self._classed_windows_of(pid):
+            if self.viewable(w):
                 continue
             try:
                 state = states.get(w.get_attributes().map_state, "?")
@@ -149,7 +151,7 @@ class Screen:
             raise AssertionError(f"no window {caption!r} appeared (windows: {shown}; "
                                  f"not on the screen: {self.unviewable_windows_of(program.pid)}); "
                                  f"{program.describe()}\n{program.where_it_waits()}"
-                                 + (f"\nthe desktop: {where_it_waits(int(desktop), 'desktop')}"
+                                 + (f"\nthe desktop: {where_it_waits(int(desktop))}"
                                     if desktop else ""))
         return found[0]
 
@@ -273,20 +275,22 @@ def _quiet(function):
 
 
 @_quiet
+def _applications_of(pid):
+    """The applications on the accessibility bus that are the process `pid`."""
+    desktop = _pyatspi().Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                yield app
+        except Exception:  # an application that just left the bus
+            continue
+
+
 def accessible_application(program):
     """The program's node in the accessibility tree, once it has a window there."""
-    pyatspi = _pyatspi()
-
     def find():
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            try:
-                if app is not None and app.get_process_id() == program.pid and app.childCount:
-                    return app
-            except Exception:  # an application that just left the bus
-                continue
-        return None
+        return next((app for app in _applications_of(program.pid) if app.childCount), None)
 
     app = poll(find, lambda a: a is not None or not program.running())
     if app is None:
@@ -298,17 +302,7 @@ def accessible_application(program):
 def accessible_applications_of(pid):
     """(name, toolkit) of each application on the accessibility bus that is
     the process `pid`."""
-    pyatspi = _pyatspi()
-    desktop = pyatspi.Registry.getDesktop(0)
-    found = []
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                found.append((app.name, app.get_toolkit_name()))
-        except Exception:  # an application that just left the bus
-            continue
-    return found
+    return [(app.name, app.get_toolkit_name()) for app in _applications_of(pid)]
 
 
 class Control:
