@@ -2,8 +2,8 @@
 
     x11/run_on_xvfb.py [--atspi] [--openbox] [--timeout SECONDS] -- COMMAND [ARG...]
 
-Starts Xvfb on a display number it picks itself (-displayfd), without TCP, a
-private D-Bus session bus and, with --atspi, the accessibility bus, then runs
+Starts Xvfb on a display number held for it alone (XDisplayNumber), without
+TCP, a private D-Bus session bus and, with --atspi, the accessibility bus, then runs
 COMMAND with DISPLAY, DBUS_SESSION_BUS_ADDRESS and a fresh XDG_RUNTIME_DIR
 (mode 0700) set. With --openbox the tests' window manager (openbox-rc.xml)
 manages the screen before COMMAND starts; otherwise none runs unless COMMAND
@@ -20,6 +20,8 @@ Debian's /usr/bin/python3 on purpose: the tests it runs need its packages.
 
 import argparse
 import ctypes
+import errno
+import fcntl
 import os
 import shutil
 import signal
@@ -38,6 +40,72 @@ _libc = ctypes.CDLL(None, use_errno=True)
 
 # The tests' window manager with the tests' own settings.
 OPENBOX = ["openbox", "--sm-disable", "--config-file", os.path.join(HERE, "openbox-rc.xml")]
+
+
+# Tests that run side by side share /tmp/.X11-unix and the X lock files. An X
+# server that picks its own number (-displayfd) can take one that a server
+# still shutting down is giving up: the old one then unlinks the new one's
+# socket as it closes its own, and clients find no server, or a dead one,
+# behind the name. So each of the tests' X servers gets a number that this
+# lock holds from before the server starts until it has been reaped, in a
+# range that the desktops' own Xwayland (which count up from :0) never
+# reaches.
+DISPLAY_LOCKS = "/tmp/.tetrad-x11-displays"
+DISPLAY_NUMBERS = range(600, 1000)
+
+
+class XDisplayNumber:
+    """A display number no other test's X server is given while this is
+    held: an exclusive lock on a file of DISPLAY_LOCKS, kept by this process
+    (and so let go of by the kernel should it die)."""
+
+    def __init__(self, after=None):
+        try:
+            os.mkdir(DISPLAY_LOCKS, 0o1777)
+            os.chmod(DISPLAY_LOCKS, 0o1777)  # whatever the umask
+        except FileExistsError:
+            pass
+        start = DISPLAY_NUMBERS.start if after is None else after + 1
+        for number in range(start, DISPLAY_NUMBERS.stop):
+            fd = os.open(os.path.join(DISPLAY_LOCKS, str(number)),
+                         os.O_RDONLY | os.O_CREAT | os.O_CLOEXEC, 0o666)
+            try:
+                fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except OSError as e:
+                os.close(fd)
+                if e.errno in (errno.EWOULDBLOCK, errno.EAGAIN):
+                    continue
+                raise
+            self.number, self._fd = number, fd
+            return
+        raise RuntimeError(f"no free X display number in {DISPLAY_NUMBERS}")
+
+    def release(self):
+        """Lets the number go: only once its server has been reaped."""
+        if self._fd is not None:
+            os.close(self._fd)
+            self._fd = None
+
+
+def start_xvfb(start, size, timeout=15):
+    """Starts Xvfb with a screen of `size` ("WxHxD") on a number held for it;
+    `start(argv)` runs the argv, whose '{fd}' names the descriptor on which
+    Xvfb says it is ready, and returns (process, line) or raises
+    RuntimeError when the server ends first. A number that an X server of
+    something else holds (Xvfb then refuses it) is passed over for the next.
+    Returns (process, display name, XDisplayNumber)."""
+    held = XDisplayNumber()
+    while True:
+        try:
+            proc, _ = start(["Xvfb", f":{held.number}", "-displayfd", "{fd}", "-nolisten", "tcp",
+                             "-noreset", "-screen", "0", size])
+            return proc, f":{held.number}", held
+        except RuntimeError:
+            taken = held.number
+            held.release()
+            if taken + 1 >= DISPLAY_NUMBERS.stop:
+                raise
+            held = XDisplayNumber(after=taken)
 
 
 class Interrupted(Exception):
@@ -147,6 +215,7 @@ class Run:
         self.args = args
         self.work = tempfile.mkdtemp(prefix="tetrad-x11-")
         self.logs = []
+        self.displays = []  # XDisplayNumber of each X server started
         self.env = dict(os.environ)
 
     def spawn(self, name, argv, **kwargs):
@@ -189,11 +258,11 @@ class Run:
         return proc, line.decode().strip()
 
     def start_x(self):
-        _, display = self.read_line_from(
-            "Xvfb", ["Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-noreset",
-                     "-screen", "0", "1024x768x24"], timeout=15)
-        self.env["DISPLAY"] = f":{display}"
-        return self.env["DISPLAY"]
+        _, display, held = start_xvfb(
+            lambda argv: self.read_line_from("Xvfb", argv, timeout=15), "1024x768x24")
+        self.displays.append(held)
+        self.env["DISPLAY"] = display
+        return display
 
     def start_display(self):
         """Starts the display server; returns its name for the log."""
@@ -323,6 +392,8 @@ class Run:
             for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
                 signal.signal(sig, signal.SIG_IGN)  # the cleanup must run to its end
             end_everything()
+            for held in self.displays:
+                held.release()
             shutil.rmtree(self.work, ignore_errors=True)
             log(f"finished after {time.monotonic() - started:.2f} s")
 

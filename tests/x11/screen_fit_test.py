@@ -21,7 +21,7 @@ from Xlib import Xatom, display as xdisplay
 
 from support import lesson, programs
 from support.programs import Program
-from support.servers import OPENBOX, die_with_parent
+from support.servers import OPENBOX, die_with_parent, start_xvfb
 from support.waiting import poll
 from support.windows import Screen
 from support.lesson import CAPTION
@@ -39,17 +39,9 @@ ROUNDING = 2
 def x_screen(width, height, dpi):
     """An X server with one screen of that size, Xft.dpi set as a desktop
     sets it, and openbox managing it; DISPLAY points at it meanwhile."""
-    reader, writer = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(writer), "-nolisten", "tcp", "-noreset",
-         "-screen", "0", f"{width}x{height}x24"],
-        pass_fds=(writer,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
-    os.close(writer)
-    with os.fdopen(reader) as pipe:
-        number = pipe.readline().strip()
+    server, name, held = start_xvfb(announced, f"{width}x{height}x24")
     saved = os.environ.get("DISPLAY")
-    os.environ["DISPLAY"] = f":{number}"
+    os.environ["DISPLAY"] = name
     manager = None
     try:
         resources = xdisplay.Display()
@@ -71,7 +63,25 @@ def x_screen(width, height, dpi):
             if proc is not None:
                 proc.terminate()
                 proc.wait()
+        held.release()
         os.environ["DISPLAY"] = saved
+
+
+def announced(argv):
+    """Starts the X server `argv`; returns it and the line it writes to the
+    descriptor '{fd}' once it is ready, or raises RuntimeError."""
+    reader, writer = os.pipe()
+    argv = [a.replace("{fd}", str(writer)) for a in argv]
+    server = subprocess.Popen(argv, pass_fds=(writer,), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              preexec_fn=die_with_parent)
+    os.close(writer)
+    with os.fdopen(reader) as pipe:
+        line = pipe.readline().strip()
+    if not line:
+        server.wait()
+        raise RuntimeError("Xvfb did not start")
+    return server, line
 
 
 def framed_window(width, height, dpi):
