@@ -184,7 +184,7 @@ class SettingsChange(windows.ManagedScreenTest):
         # Screen pixels to one of Qt's device-independent pixels.
         self.scale = self.screen.client_area(self.window)[2] / windows.extents(self.window_node)[2]
 
-    def test_a_change_while_open_waits_for_the_next_start(self):
+    def test_a_density_change_while_open_waits_for_the_next_start(self):
         self.table = []
         settings = SettingsManager(self.screen, {"Xft/DPI": dpi_value(144)})
         try:
