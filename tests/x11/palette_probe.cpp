@@ -8,6 +8,10 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+  // As the program does for itself: GTK, which Qt's GTK theme starts inside
+  // the process, would otherwise start its own accessibility bridge, whose
+  // blocking calls to the accessibility bus can hold the start for seconds.
+  qputenv("NO_AT_BRIDGE", "1");
   QApplication application(argc, argv);
   QPushButton button;
   const QPalette palette = QApplication::palette(&button);
