@@ -1,5 +1,8 @@
 #include "toolkit/display_opening.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -203,6 +206,32 @@ void choosePlatform() {
 // Qt's bridge alone speaks for the window; GTK's is kept off.
 void keepGtkBridgeOff() { ::setenv("NO_AT_BRIDGE", "1", 1); }
 
+// Where the session has no bus (ssh -X, a bare xinit, a guest or kiosk
+// session started without one), libdbus would start one the first time Qt
+// asks for the session bus, as its accessibility bridge does while the first
+// label takes its text: it runs dbus-launch (package dbus-x11), whose
+// daemon outlives the program, and which writes ~/.dbus/session-bus/, a
+// socket in /tmp and the runtime folder's dbus-1/. The program gives itself
+// instead an address beneath /dev/null, where no socket can ever be: every
+// connection to it fails at once and quietly, nothing is started, and Qt's
+// accessibility bridge, finding no bus, stays off (a screen reader would
+// have no bus to meet it on either). "No bus" is what libdbus takes as none:
+// DBUS_SESSION_BUS_ADDRESS unset or empty, and no socket of the user's own
+// at the runtime folder's "bus". Where there is a bus, nothing changes.
+constexpr char kNoSessionBus[] = "unix:path=/dev/null/bus";
+
+bool runtimeFolderHasBus() {
+  const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+  struct stat status {};
+  return !folder.isEmpty() && ::stat((folder + "/bus").constData(), &status) == 0 &&
+         S_ISSOCK(status.st_mode) && status.st_uid == ::getuid();
+}
+
+void keepSessionBusUnstarted() {
+  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || runtimeFolderHasBus()) return;
+  qputenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus);
+}
+
 }  // namespace
 
 DisplayOpening::DisplayOpening(const char* programPath) {
@@ -216,6 +245,7 @@ DisplayOpening::DisplayOpening(const char* programPath) {
   std::signal(SIGPIPE, SIG_IGN);
   choosePlatform();
   keepGtkBridgeOff();
+  keepSessionBusUnstarted();
   keepRuntimeFolderUnmade();
   gQtHandler = qInstallMessageHandler(onQtMessage);
 }
