@@ -311,10 +311,18 @@ TEST_F(Lesson, LeavingAnEditedTetradWithABlankFailsUntilEscape) {
   EXPECT_EQ(testsupport::focusWidget(), f->tetr1->widget());
   EXPECT_EQ(f->tetr1->text(), "0   ");
 
+  // And Shift+Tab, as the X server gives it (Backtab with Shift).
+  key(*f, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(closer.boxes.size(), 3U) << "Shift+Tab left without the check";
+  f->window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f->window()));
+  EXPECT_EQ(testsupport::focusWidget(), f->tetr1->widget());
+  EXPECT_EQ(f->tetr1->text(), "0   ");
+
   key(*f, Qt::Key_Escape);
   EXPECT_EQ(f->tetr1->text(), "1111");
   leftClick(*f->step2);
-  EXPECT_EQ(closer.boxes.size(), 2U);
+  EXPECT_EQ(closer.boxes.size(), 3U);
   EXPECT_EQ(state(), "Converted");
 }
 
@@ -776,12 +784,18 @@ TEST(LessonColours, DefinedTextColoursReadOnTheDesktopsPalette) {
     QApplication::setPalette(isDark ? dark : standard);
     Application->createForm(Form1);
     const QPalette credit = Form1->Label2->widget()->palette();
-    const QColor navy = credit.color(QPalette::Active, QPalette::WindowText);
-    if (isDark) {
-      EXPECT_GE(toolkit::contrastRatio(rgb(navy), rgb(credit.color(QPalette::Window))), 4.5);
-      EXPECT_EQ(navy.hsvHue(), 240);
-    } else {
-      EXPECT_EQ(navy, QColor(0, 0, 0x80));
+    // In the window's active and inactive look alike: another window in
+    // front must not bring the unreadable navy back.
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+      SCOPED_TRACE(group == QPalette::Active ? "active" : "inactive");
+      const QColor navy = credit.color(group, QPalette::WindowText);
+      if (isDark) {
+        EXPECT_GE(toolkit::contrastRatio(rgb(navy), rgb(credit.color(group, QPalette::Window))),
+                  4.5);
+        EXPECT_EQ(navy.hsvHue(), 240);
+      } else {
+        EXPECT_EQ(navy, QColor(0, 0, 0x80));
+      }
     }
     EXPECT_EQ(Form1->Label1->widget()->palette().color(QPalette::WindowText),
               QApplication::palette().color(QPalette::WindowText));
