@@ -27,6 +27,9 @@ CLOSING_WAYLAND = "{closing compositor}"
 WAYLAND_SESSION = {"XDG_SESSION_TYPE": "wayland"}
 ENVIRONMENTS = {
     "DISPLAY names no server": {"DISPLAY": ":1234"},
+    # Where no runtime folder says where a compositor's socket is, libwayland
+    # could only say so itself: the program does not try Wayland there.
+    "DISPLAY names no server, no runtime folder": {"DISPLAY": ":1234", "XDG_RUNTIME_DIR": None},
     "neither DISPLAY nor WAYLAND_DISPLAY": {},
     "a platform that does not exist": {"QT_QPA_PLATFORM": "bogus", "DISPLAY": ":1234"},
     "Wayland without a compositor": {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "nowhere"},
@@ -47,8 +50,11 @@ GONE_AT_START = {
 def described(name, environment):
     value = environment.get(name)
     if name == "QT_QPA_PLATFORM" and value is None and environment.get("DISPLAY"):
-        # The program's own choice where the session has an X server.
-        return 'platforms "xcb;wayland" for QT_QPA_PLATFORM unset'
+        # The program's own choice where the session has an X server: Wayland
+        # after it where a compositor could be found.
+        chosen = "xcb" if "XDG_RUNTIME_DIR" in environment and \
+            environment["XDG_RUNTIME_DIR"] is None else "xcb;wayland"
+        return f'platforms "{chosen}" for QT_QPA_PLATFORM unset'
     return f"{name} unset" if value is None else f'{name}="{value}"'
 
 
@@ -93,8 +99,20 @@ def refusing_x_server():
 
 class NoDisplay(unittest.TestCase):
     def run_program(self, variables, home):
+        """The program's standard error, which must be one line; exit code 1."""
+        stderr = self.run_failing(variables, home)
+        # The whole of standard error is the one line: no warning of Qt's
+        # before it, nothing after it.
+        lines = stderr.splitlines()
+        self.assertEqual(len(lines), 1, f"standard error:\n{stderr}")
+        return lines[0]
+
+    def run_failing(self, variables, home):
+        """Standard error of the program run with `variables` (None: unset)
+        added to a bare environment; it must end with exit code 1."""
         environment = {"PATH": "/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": home}
         environment.update(variables)
+        environment = {name: value for name, value in environment.items() if value is not None}
         for sanitizer in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if sanitizer in os.environ:
                 environment[sanitizer] = os.environ[sanitizer]
@@ -104,11 +122,7 @@ class NoDisplay(unittest.TestCase):
         if done.returncode < 0:
             self.fail(f"ended by {signal.Signals(-done.returncode).name}: {done.stderr}")
         self.assertEqual(done.returncode, 1, done.stderr)
-        # The whole of standard error is the one line: no warning of Qt's
-        # before it, nothing after it.
-        lines = done.stderr.splitlines()
-        self.assertEqual(len(lines), 1, f"standard error:\n{done.stderr}")
-        return lines[0]
+        return done.stderr
 
     def with_servers(self, variables, test):
         """Runs test(variables) with the stand-in servers the variables name."""
@@ -139,6 +153,22 @@ class NoDisplay(unittest.TestCase):
                                         ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"))
                             + ")")
                 self.assertEqual(self.run_program(variables, home), expected)
+            with self.subTest(case):
+                self.with_servers(variables, test)
+
+    def test_qt_says_all_it_said_where_the_user_asked_for_its_own_words(self):
+        asked = {"plugins": {"QT_DEBUG_PLUGINS": "1"},
+                 "logging rules": {"QT_LOGGING_RULES": "qt.qpa.*=true"}}
+        for case, variables in asked.items():
+            variables = {**variables, "DISPLAY": ":1234"}
+
+            def test(variables, home):
+                lines = self.run_failing(variables, home).splitlines()
+                self.assertTrue(any('Could not load the Qt platform plugin "xcb"' in line
+                                    for line in lines), "\n".join(lines))
+                self.assertEqual(lines[-1], "tetrad: no display could be opened (tried "
+                                 'platforms "xcb;wayland" for QT_QPA_PLATFORM unset, '
+                                 'WAYLAND_DISPLAY unset, DISPLAY=":1234")')
             with self.subTest(case):
                 self.with_servers(variables, test)
 
