@@ -116,11 +116,14 @@ void sayDisplayWentAway() {
 // that says why the program ends; recursive, should a handler log itself.
 std::recursive_mutex gMessages;
 
-// What Qt says while the display is being opened (each platform it could
-// not load, each server it could not reach) is kept back: said as it was
-// once the display is open, and replaced by the program's one line where no
-// display opens. Everything Qt says after that is said at once. Guarded by
-// gMessages.
+// What Qt says of the display until the window is on it is kept back: all
+// it says while it opens the display (each platform it could not load, each
+// server it could not reach), then what its platform says (category
+// qt.qpa.*: a compositor that left it no screen). Those are the lines the
+// program's own line replaces where the display cannot be opened or goes
+// away first. Otherwise they are said as they were: once a window is shown,
+// or when the program ends before that. Everything else Qt says is said at
+// once. Guarded by gMessages.
 struct HeldMessage {
   QtMsgType type;
   std::optional<std::string> file, function, category;
@@ -136,6 +139,10 @@ bool userAskedQtToSpeak() {
   return (!plugins.isEmpty() && plugins != "0") || !qEnvironmentVariableIsEmpty("QT_LOGGING_RULES");
 }
 bool gHoldNothing = false;
+
+bool isPlatforms(const QMessageLogContext& context) {
+  return context.category && std::string_view(context.category).starts_with("qt.qpa.");
+}
 
 std::optional<std::string> copied(const char* text) {
   return text ? std::optional<std::string>(text) : std::nullopt;
@@ -184,7 +191,7 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     std::_Exit(1);
   }
   if (isAboutUnmadeRuntimeFolder(message) || isAboutSwitchingToUtf8(message)) return;
-  if (!gOpened && !gHoldNothing && type != QtFatalMsg) {
+  if (!gHoldNothing && type != QtFatalMsg && !gShown && (!gOpened || isPlatforms(context))) {
     gHeld.push_back({type, copied(context.file), copied(context.function), copied(context.category),
                      context.line, message});
     return;
@@ -241,13 +248,21 @@ DisplayOpening::DisplayOpening(const char* programPath) {
   gQtHandler = qInstallMessageHandler(onQtMessage);
 }
 
-void DisplayOpening::opened() {
+DisplayOpening::~DisplayOpening() {
   const std::lock_guard lock(gMessages);
-  gOpened = true;
-  restoreTemporaryFolder();
   sayHeld();
 }
 
-void DisplayOpening::shown() { gShown = true; }
+void DisplayOpening::opened() {
+  gOpened = true;
+  restoreTemporaryFolder();
+}
+
+void DisplayOpening::shown() {
+  if (gShown) return;
+  const std::lock_guard lock(gMessages);
+  gShown = true;
+  sayHeld();
+}
 
 }  // namespace toolkit

@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 PROGRAM = None  # set from the command line
@@ -60,12 +61,15 @@ def described(name, environment):
 
 class ClosingServer:
     """Listens on a Unix socket, abstract or not, and closes every
-    connection as soon as it is made; ends with the `with` block."""
+    connection as soon as it is made, or with `silent` holds it open and
+    never answers; ends with the `with` block."""
 
-    def __init__(self, address):
+    def __init__(self, address, silent=False):
         self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.socket.bind(address)
         self.socket.listen(8)
+        self.silent = silent
+        self.held = []
         self.thread = threading.Thread(target=self.serve, daemon=True)
 
     def serve(self):
@@ -74,7 +78,10 @@ class ClosingServer:
                 connection, _ = self.socket.accept()
             except OSError:
                 return
-            connection.close()
+            if self.silent:
+                self.held.append(connection)
+            else:
+                connection.close()
 
     def __enter__(self):
         self.thread.start()
@@ -84,14 +91,16 @@ class ClosingServer:
         self.socket.shutdown(socket.SHUT_RDWR)
         self.socket.close()
         self.thread.join()
+        for connection in self.held:
+            connection.close()
 
 
-def refusing_x_server():
+def refusing_x_server(silent=False):
     """A ClosingServer on the first free X display number from 4200 (the
     abstract socket that libxcb tries first), and its display name."""
     for number in range(4200, 4300):
         try:
-            return ClosingServer(f"\0/tmp/.X11-unix/X{number}"), f":{number}"
+            return ClosingServer(f"\0/tmp/.X11-unix/X{number}", silent), f":{number}"
         except OSError:
             continue
     raise RuntimeError("no free X display number")
@@ -171,6 +180,35 @@ class NoDisplay(unittest.TestCase):
                                  'WAYLAND_DISPLAY unset, DISPLAY=":1234")')
             with self.subTest(case):
                 self.with_servers(variables, test)
+
+    def test_qt_s_words_stay_when_the_program_is_ended_while_the_display_opens(self):
+        # An X server that takes the connection and never answers: Qt waits
+        # for it until the program is ended; what Qt said up to then is out.
+        server, display = refusing_x_server(silent=True)
+        with server, tempfile.TemporaryDirectory() as home:
+            environment = {"PATH": "/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": home,
+                           "DISPLAY": display, "QT_DEBUG_PLUGINS": "1"}
+            for sanitizer in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+                if sanitizer in os.environ:
+                    environment[sanitizer] = os.environ[sanitizer]
+            program = subprocess.Popen([PROGRAM], env=environment, cwd=home,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.PIPE, text=True)
+            try:
+                waited = 0.0
+                while not server.held and waited < 20:
+                    time.sleep(0.1)
+                    waited += 0.1
+                self.assertTrue(server.held, "the program never reached the X server")
+                time.sleep(0.5)
+            finally:
+                program.send_signal(signal.SIGTERM)
+                try:
+                    _, stderr = program.communicate(timeout=30)
+                except subprocess.TimeoutExpired:
+                    program.kill()
+                    raise
+            self.assertIn("libqxcb.so", stderr, "Qt's lines on loading the X platform")
 
     def test_a_display_lost_before_the_window_shows_gives_one_line_and_exit_code_1(self):
         for case, variables in GONE_AT_START.items():
