@@ -28,7 +28,9 @@ Tetrads splitTetrads(std::string_view binary);
 // 8*w(c1) + 4*w(c2) + 2*w(c3) + w(c4), where w(c) is the character's code,
 // taken as a signed 8-bit value, minus the code of '0'. So every decimal digit
 // weighs its value and a blank weighs -16; a character past ASCII weighs by
-// the first byte of its UTF-8 sequence, always less than -100. Characters past the fourth are not
+// the first byte of its UTF-8 sequence, from -110 to -60 for a well-formed
+// one, and heavier digits may pay that back: "000€" weighs -78, but "900😀"
+// weighs 72 - 64 = 8 and has the digit 8. Characters past the fourth are not
 // weighed; a missing one weighs as a blank, as an unfilled box position would.
 int tetradValue(std::string_view tetrad);
 

@@ -44,7 +44,8 @@ TEST(ReadableOn, KeepsAColourThatAlreadyReads) {
 }
 
 // Below 4.5:1 the colour moves, keeps its hue, reaches 4.5:1 and no more
-// than a step of lightness beyond.
+// than a step of lightness beyond; lighter or darker, whichever is the
+// smaller change of lightness where both would read.
 TEST(ReadableOn, MovesTheLightnessJustFarEnoughToRead) {
   struct Case {
     std::string name;
@@ -59,6 +60,10 @@ TEST(ReadableOn, MovesTheLightnessJustFarEnoughToRead) {
       {"yellow on white", {0xff, 0xff, 0x00}, kWhite, false},
       {"light grey on white", {0xc0, 0xc0, 0xc0}, kWhite, false},
       {"dark red on dark grey", {0x80, 0x00, 0x00}, {0x20, 0x20, 0x20}, true},
+      // On this grey both white and black read: the nearer way wins.
+      {"light grey on grey, nearer to white", {0x90, 0x90, 0x90}, {0x76, 0x76, 0x76}, true},
+      {"dark grey on grey, nearer to black", {0x60, 0x60, 0x60}, {0x76, 0x76, 0x76}, false},
+      {"dull blue on grey, nearer to black", {0x40, 0x50, 0x90}, {0x76, 0x76, 0x76}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

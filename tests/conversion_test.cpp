@@ -78,6 +78,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Value,
                                          // A blank's -16 can be paid back by heavier digits.
                                          ValueCase{"TwoCancelsBlank", "200 ", 0, '0'},
                                          ValueCase{"NineCancelsBlank", "9 00", 8, '8'},
+                                         // A character past ASCII by its first byte, 0xE2
+                                         // and 0xF0 taken as signed: -30 - 48, -16 - 48.
+                                         ValueCase{"EuroLast", "000€", -78, std::nullopt},
+                                         ValueCase{"NinePaysBackAnEmoji", "900😀", 8, '8'},
                                          // A short text weighs its missing places as blanks.
                                          ValueCase{"ShortText", "111", 14 - 16, std::nullopt},
                                          ValueCase{"EmptyText", "", -240, std::nullopt}),
@@ -100,7 +104,11 @@ TEST(SplitTetrads, ShortOrLongTextNeverReadsPastItsEnd) {
 TEST(SplitTetrads, CountsCharactersNotBytes) {
   EXPECT_EQ(splitTetrads("3中07J+.$[00 "), (conversion::Tetrads{"3中07", "J+.$", "[00 "}));
   EXPECT_EQ(splitTetrads("ЫЫЫЫ1111ЁЁЁЁ"), (conversion::Tetrads{"ЫЫЫЫ", "1111", "ЁЁЁЁ"}));
-  EXPECT_EQ(splitTetrads("1\xff" "0\x80"), (conversion::Tetrads{"1\xff" "0\x80", "", ""}));
+  EXPECT_EQ(splitTetrads("1\xff"
+                         "0\x80"),
+            (conversion::Tetrads{"1\xff"
+                                 "0\x80",
+                                 "", ""}));
   // Weighed by position, not by byte: the character after it counts as c2.
   EXPECT_EQ(conversion::tetradValue("Ы000"), conversion::tetradValue("\xd0"
                                                                      "000"));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "definition_faults.h"
+#include "designed_window.h"
 #include "toolkit/button.h"
 #include "toolkit/control_classes.h"
 #include "toolkit/label.h"
@@ -39,13 +42,69 @@ const toolkit::ControlDefinition& controlNamed(const toolkit::FormDefinition& fo
   throw std::out_of_range("no control " + std::string(name));
 }
 
+toolkit::Color namedColor(const std::string& name) {
+  if (name == "clWindowText") return toolkit::Color::WindowText;
+  if (name == "clNavy") return toolkit::Color::Navy;
+  throw std::out_of_range("no colour " + name + " in the designed window");
+}
+
+void expectFont(const toolkit::FontDefinition& font, const testsupport::DesignedFont& designed) {
+  EXPECT_EQ(font.name, designed.name);
+  EXPECT_EQ(font.height, designed.height);
+  EXPECT_EQ(font.color, namedColor(designed.color));
+  EXPECT_FALSE(font.bold || font.italic || font.underline || font.strikeOut);
+}
+
+// The definition says what the window as designed says: its caption, place
+// and outer size, and each control's class, rectangle, font, caption or
+// text, Tab place and state at start, in the designed creation order.
+TEST(FormDefinition, IsTheWindowAsDesigned) {
+  const testsupport::DesignedWindow designed = testsupport::designedWindow();
+  const toolkit::FormDefinition form = readFormDefinition(lessonDefinition());
+  EXPECT_EQ(form.caption, designed.caption);
+  EXPECT_EQ(form.left, designed.left);
+  EXPECT_EQ(form.top, designed.top);
+  EXPECT_EQ(form.width, designed.width);
+  EXPECT_EQ(form.height, designed.height);
+  expectFont(form.font, designed.font);
+  ASSERT_EQ(form.controls.size(), designed.controls.size());
+  for (std::size_t i = 0; i < designed.controls.size(); ++i) {
+    const testsupport::DesignedControl& want = designed.controls[i];
+    const toolkit::ControlDefinition& c = form.controls[i];
+    SCOPED_TRACE(want.name);
+    ASSERT_EQ(c.name, want.name) << "creation order";
+    EXPECT_EQ(c.className, want.className);
+    EXPECT_EQ(c.left, want.left);
+    EXPECT_EQ(c.top, want.top);
+    EXPECT_EQ(c.width, want.width);
+    EXPECT_EQ(c.height, want.height);
+    EXPECT_EQ(c.parentFont, !want.font.has_value());
+    if (want.font) {
+      expectFont(c.font, *want.font);
+    }
+    EXPECT_EQ(c.visible, want.visible);
+    EXPECT_EQ(c.enabled, want.enabled);
+    std::string text;
+    std::optional<int> tabOrder;
+    if (c.className == "TLabel") {
+      text = c.own<toolkit::LabelPart>().caption;
+    } else if (c.className == "TButton") {
+      text = c.own<toolkit::ButtonPart>().caption;
+      tabOrder = c.own<toolkit::ButtonPart>().tabOrder;
+    } else {
+      text = c.own<toolkit::MaskEditPart>().text;
+      tabOrder = c.own<toolkit::MaskEditPart>().tabOrder;
+    }
+    if (want.text) {
+      EXPECT_EQ(text, *want.text);
+    }
+    EXPECT_EQ(tabOrder, want.tabOrder);
+  }
+}
+
 TEST(FormDefinition, ReadsTheLessonWindow) {
   const toolkit::FormDefinition form = readFormDefinition(lessonDefinition());
   EXPECT_EQ(form.className, "TForm1");
-  EXPECT_EQ(form.caption, "Перевод двоичных чисел в шестнадцатеричные.");
-  EXPECT_EQ(form.left, 192);
-  EXPECT_EQ(form.height, 375);
-  EXPECT_EQ(form.font.height, -11);
   EXPECT_EQ(form.biDiMode, toolkit::BiDiMode::RightToLeft);
   ASSERT_EQ(form.controls.size(), 16U);
   EXPECT_EQ(form.controls.front().name, "Label1");

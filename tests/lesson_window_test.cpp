@@ -4,15 +4,10 @@
 #include <QAccessibleTextInterface>
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,11 +20,11 @@
 #include <QToolTip>
 #include <QWindow>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "designed_window.h"
 #include "lesson_state.h"
 #include "lesson_window/form1.h"
 #include "toolkit/application.h"
@@ -72,85 +67,47 @@ class Lesson : public testing::Test {
   TForm1* f = nullptr;
 };
 
-// The window's designed layout, read from the definition's file as it
-// stands (not through the toolkit's reader, whose faults it would share):
-// the window's place and size, and each control's by its name.
-struct Design {
-  QRect window;
-  struct Control {
-    QRect rect;
-    bool sizedToCaption;  // a label that is as large as its caption
-  };
-  std::map<std::string, Control> controls;
-};
-
-Design designedLayout() {
-  QFile file(QString::fromUtf8(LESSON_DEFINITION));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << LESSON_DEFINITION;
-  const QJsonObject form = QJsonDocument::fromJson(file.readAll()).object();
-  const auto rect = [](const QJsonObject& p) {
-    return QRect(p["Left"].toInt(), p["Top"].toInt(), p["Width"].toInt(), p["Height"].toInt());
-  };
-  Design design{rect(form["properties"].toObject()), {}};
-  for (const auto& value : form["controls"].toArray()) {
-    const QJsonObject control = value.toObject();
-    const QJsonObject properties = control["properties"].toObject();
-    const bool sized =
-        control["class"].toString() == "TLabel" && properties["AutoSize"].toBool(true);
-    design.controls[control["name"].toString().toStdString()] = {rect(properties), sized};
-  }
-  return design;
+// The window as designed, which the tests write down themselves
+// (designed_window.json): never the definition the program reads.
+const testsupport::DesignedWindow& designed() {
+  static const testsupport::DesignedWindow window = testsupport::designedWindow();
+  return window;
 }
 
-struct Shown {
-  const char* name;
-  bool visible;
-  const char* text;
-};
+QPoint designedPlace(const char* name) {
+  const testsupport::DesignedControl& c = designed().control(name);
+  return {c.left, c.top};
+}
 
-TEST_F(Lesson, EveryControlStartsWhereAndAsTheDefinitionSays) {
-  const Design design = designedLayout();
-  EXPECT_EQ(f->caption(), "Перевод двоичных чисел в шестнадцатеричные.");
+TEST_F(Lesson, EveryControlStartsWhereAndAsDesigned) {
+  EXPECT_EQ(f->caption(), designed().caption);
   // The outer size and position, frame included.
-  EXPECT_EQ(f->window().frameGeometry(), design.window);
-  const std::string rule(55, '_');
-  const std::vector<Shown> table{
-      {"Label1", true, "Исходное двоичное число:"},
-      {"Label2", true, nullptr},
-      {"Label3", false, "на тетрады:"},
-      {"Label4", false, "Разбиваем двоичное число"},
-      {"Label5", false, "Заменив терады шестнадцатеричными"},
-      {"Label6", false, rule.c_str()},
-      {"Label7", false, rule.c_str()},
-      {"Label8", false, "цифрами, получаем результат:"},
-      {"inDigit", true, "111111111111"},
-      {"step1", true, "Шаг №1"},
-      {"step2", true, "Шаг №2"},
-      {"tetr2", false, "    "},
-      {"tetr1", false, "    "},
-      {"tetr0", false, "    "},
-      {"end", false, "FFF"},
-      {"renew", false, "Заново"},
-  };
-  EXPECT_EQ(design.controls.size(), table.size());
-  for (const Shown& row : table) {
+  EXPECT_EQ(f->window().frameGeometry(),
+            QRect(designed().left, designed().top, designed().width, designed().height));
+  for (const testsupport::DesignedControl& row : designed().controls) {
     SCOPED_TRACE(row.name);
     const auto* control = dynamic_cast<TControl*>(f->findComponent(row.name));
     ASSERT_NE(control, nullptr);
-    const auto designed = design.controls.find(row.name);
-    ASSERT_NE(designed, design.controls.end()) << "not in the definition";
     const QRect g = control->widget()->geometry();
-    EXPECT_EQ(g.topLeft(), designed->second.rect.topLeft());
-    if (!designed->second.sizedToCaption) {
-      EXPECT_EQ(g.size(), designed->second.rect.size());
+    EXPECT_EQ(g.topLeft(), QPoint(row.left, row.top));
+    if (!row.sizedToCaption()) {
+      EXPECT_EQ(g.size(), QSize(row.width, row.height));
     }
+    // Fonts in pixels of the designed 96 dpi, which a denser screen scales
+    // as a whole (its pixel ratio).
+    const int fontHeight = row.font ? row.font->height : designed().font.height;
+    EXPECT_EQ(control->widget()->font().pixelSize(), -fontHeight);
     EXPECT_EQ(control->visible(), row.visible);
-    if (!row.text) continue;
+    EXPECT_EQ(control->enabled(), row.enabled);
     std::string shown;
     if (auto* label = dynamic_cast<const TLabel*>(control)) shown = label->caption();
     if (auto* button = dynamic_cast<const TButton*>(control)) shown = button->caption();
     if (auto* box = dynamic_cast<const TMaskEdit*>(control)) shown = box->text();
-    EXPECT_EQ(shown, row.text);
+    if (row.text) {
+      EXPECT_EQ(shown, *row.text);
+    } else {
+      EXPECT_FALSE(shown.empty());
+    }
   }
   EXPECT_TRUE(f->step1->enabled());
   EXPECT_FALSE(f->step2->enabled());
@@ -191,7 +148,7 @@ TEST_F(Lesson, NothingIsCutOffOrOverlapsWithTheProjectFonts) {
   for (TLabel* label : {f->Label1, f->Label4, f->Label5, f->Label8}) {
     EXPECT_LT(label->widget()->geometry().right(), buttons) << label->name();
   }
-  EXPECT_LT(f->Label2->widget()->geometry().right(), designedLayout().window.width());
+  EXPECT_LT(f->Label2->widget()->geometry().right(), designed().width);
 }
 
 TEST_F(Lesson, TheNumberBoxStartsFocusedWithItsWholeTextSelected) {
@@ -354,10 +311,18 @@ TEST_F(Lesson, LeavingAnEditedTetradWithABlankFailsUntilEscape) {
   EXPECT_EQ(testsupport::focusWidget(), f->tetr1->widget());
   EXPECT_EQ(f->tetr1->text(), "0   ");
 
+  // And Shift+Tab, as the X server gives it (Backtab with Shift).
+  key(*f, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(closer.boxes.size(), 3U) << "Shift+Tab left without the check";
+  f->window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f->window()));
+  EXPECT_EQ(testsupport::focusWidget(), f->tetr1->widget());
+  EXPECT_EQ(f->tetr1->text(), "0   ");
+
   key(*f, Qt::Key_Escape);
   EXPECT_EQ(f->tetr1->text(), "1111");
   leftClick(*f->step2);
-  EXPECT_EQ(closer.boxes.size(), 2U);
+  EXPECT_EQ(closer.boxes.size(), 3U);
   EXPECT_EQ(state(), "Converted");
 }
 
@@ -555,8 +520,7 @@ TEST_F(Lesson, ScrollBarsAppearWhenTheWindowIsSmallerThanItsControlsAndNothingMo
   f->window().resize(300, 200);
   EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->horizontalScrollBar()->isVisible(); }, 1000));
   EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
-  EXPECT_EQ(f->step1->widget()->geometry().topLeft(),
-            designedLayout().controls.at("step1").rect.topLeft());
+  EXPECT_EQ(f->step1->widget()->geometry().topLeft(), designedPlace("step1"));
 }
 
 // The texts of the context menu `widget` opens at its centre, read while it
@@ -820,12 +784,18 @@ TEST(LessonColours, DefinedTextColoursReadOnTheDesktopsPalette) {
     QApplication::setPalette(isDark ? dark : standard);
     Application->createForm(Form1);
     const QPalette credit = Form1->Label2->widget()->palette();
-    const QColor navy = credit.color(QPalette::Active, QPalette::WindowText);
-    if (isDark) {
-      EXPECT_GE(toolkit::contrastRatio(rgb(navy), rgb(credit.color(QPalette::Window))), 4.5);
-      EXPECT_EQ(navy.hsvHue(), 240);
-    } else {
-      EXPECT_EQ(navy, QColor(0, 0, 0x80));
+    // In the window's active and inactive look alike: another window in
+    // front must not bring the unreadable navy back.
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+      SCOPED_TRACE(group == QPalette::Active ? "active" : "inactive");
+      const QColor navy = credit.color(group, QPalette::WindowText);
+      if (isDark) {
+        EXPECT_GE(toolkit::contrastRatio(rgb(navy), rgb(credit.color(group, QPalette::Window))),
+                  4.5);
+        EXPECT_EQ(navy.hsvHue(), 240);
+      } else {
+        EXPECT_EQ(navy, QColor(0, 0, 0x80));
+      }
     }
     EXPECT_EQ(Form1->Label1->widget()->palette().color(QPalette::WindowText),
               QApplication::palette().color(QPalette::WindowText));
@@ -912,8 +882,7 @@ TEST(LessonLayout, RightToLeftAppliesOnlyWhereTheSessionReadsSo) {
     ASSERT_TRUE(testsupport::showActive(*Form1));
     const Qt::LayoutDirection expected = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
     EXPECT_EQ(Form1->window().layoutDirection(), expected);
-    EXPECT_EQ(Form1->step1->widget()->geometry().topLeft(),
-              designedLayout().controls.at("step1").rect.topLeft());
+    EXPECT_EQ(Form1->step1->widget()->geometry().topLeft(), designedPlace("step1"));
     EXPECT_EQ(Form1->inDigit->text(), "111111111111");
     Form1->tetr2->setText("10");
     EXPECT_EQ(Form1->tetr2->text(), "10  ");

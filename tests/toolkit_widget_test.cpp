@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/application.h"
+#include "toolkit/application_core.h"
 #include "toolkit/button.h"
 #include "toolkit/protected_call.h"
 #include "widget_support.h"
@@ -171,30 +178,88 @@ TEST_F(ProbeTest, TabFollowsTabOrderAndSkipsDisabledButtons) {
   EXPECT_EQ(testsupport::focusWidget(), form->boom->widget());
 }
 
+// The tooltip's times: the pointer at rest for 500 ms brings it, and it
+// stays 2,500 ms.
+constexpr int kTooltipWaitMs = 500;
+constexpr int kTooltipDisplayMs = 2500;
+
+// A clock for the tooltip controller that moves only when the test moves
+// it on, calling what comes due on the way.
+class HandClock final : public toolkit::TooltipClock {
+ public:
+  void start(Timing timing, int ms, std::function<void()> due) override {
+    pending_.at(timing) = Pending{now_ + ms, std::move(due)};
+  }
+  void stop(Timing timing) override { pending_.at(timing).reset(); }
+
+  void advance(int ms) {
+    const long long until = now_ + ms;
+    for (;;) {
+      std::optional<Pending>* next = nullptr;
+      for (std::optional<Pending>& p : pending_) {
+        if (p && p->at <= until && (!next || p->at < (*next)->at)) next = &p;
+      }
+      if (!next) break;
+      now_ = (*next)->at;
+      const std::function<void()> due = std::move((*next)->due);
+      next->reset();
+      due();
+      QCoreApplication::processEvents();
+    }
+    now_ = until;
+  }
+
+ private:
+  struct Pending {
+    long long at;
+    std::function<void()> due;
+  };
+  long long now_ = 0;
+  std::array<std::optional<Pending>, kTimingCount> pending_;
+};
+
 class TooltipTest : public ProbeTest {
  protected:
-  // Rests the pointer on the control, as the platform reports it.
-  void pointAt(const TControl& control) {
+  void SetUp() override {
+    ProbeTest::SetUp();
+    auto hand = std::make_unique<HandClock>();
+    clock = hand.get();
+    toolkit::ApplicationCore::instance()->tooltips().setClock(std::move(hand));
+  }
+  void TearDown() override {
+    toolkit::ApplicationCore::instance()->tooltips().setClock(nullptr);
+    clock = nullptr;
+    ProbeTest::TearDown();
+  }
+
+  // Rests the pointer on the control, as the platform reports it; `offset`
+  // from its centre.
+  void pointAt(const TControl& control, QPoint offset = {}) {
     QWidget* w = control.widget();
-    const QPoint local = w->rect().center();
+    const QPoint local = w->rect().center() + offset;
     QCursor::setPos(w->mapToGlobal(local));
     QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), local));
+    QCoreApplication::processEvents();
   }
   void pointAway() {
     QCursor::setPos(form->window().mapToGlobal(QPoint(390, 290)));
     QTest::mouseMove(form->window().windowHandle(), QPoint(390, 290));
+    QCoreApplication::processEvents();
   }
   static bool tipShown(const char* text) {
     return QToolTip::isVisible() && QToolTip::text() == QString::fromUtf8(text);
   }
+
+  HandClock* clock = nullptr;
 };
 
 TEST_F(TooltipTest, ShowsTheHintUpToItsBarAfterTheWaitAndHidesItAfterTheDisplayTime) {
   pointAway();
   pointAt(*form->hinted);
-  QTest::qWait(300);
+  clock->advance(kTooltipWaitMs - 1);
   EXPECT_FALSE(QToolTip::isVisible()) << "shown before the wait";
-  EXPECT_TRUE(QTest::qWaitFor([] { return tipShown("Short tip"); }, 600));
+  clock->advance(1);
+  EXPECT_TRUE(tipShown("Short tip")) << "not shown after the wait";
   // Just below the pointer.
   const QPoint pointer = QCursor::pos();
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -203,23 +268,39 @@ TEST_F(TooltipTest, ShowsTheHintUpToItsBarAfterTheWaitAndHidesItAfterTheDisplayT
     EXPECT_LT(w->geometry().top(), pointer.y() + 40);
     EXPECT_NEAR(w->geometry().left(), pointer.x(), 20);
   }
-  QTest::qWait(2000);
+  clock->advance(kTooltipDisplayMs - 1);
   EXPECT_TRUE(tipShown("Short tip")) << "hidden before the display time";
-  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1500));
+  clock->advance(1);
+  EXPECT_FALSE(QToolTip::isVisible()) << "shown past the display time";
   // Not again while the pointer stays, however it moves on the button.
-  pointAt(*form->hinted);
-  QTest::qWait(800);
+  pointAt(*form->hinted, QPoint(2, 1));
+  clock->advance(4 * kTooltipWaitMs);
   EXPECT_FALSE(QToolTip::isVisible());
   // Leaving and coming back brings it again.
   pointAway();
   pointAt(*form->hinted);
-  EXPECT_TRUE(QTest::qWaitFor([] { return tipShown("Short tip"); }, 1000));
+  clock->advance(kTooltipWaitMs);
+  EXPECT_TRUE(tipShown("Short tip"));
+}
+
+// The wait runs from the pointer coming to rest: a move on the button
+// starts it again.
+TEST_F(TooltipTest, TheWaitStartsAgainWhenThePointerMovesOnTheButton) {
+  pointAway();
+  pointAt(*form->hinted);
+  clock->advance(kTooltipWaitMs - 100);
+  pointAt(*form->hinted, QPoint(3, 0));
+  clock->advance(kTooltipWaitMs - 1);
+  EXPECT_FALSE(QToolTip::isVisible()) << "shown before the pointer rested for the wait";
+  clock->advance(1);
+  EXPECT_TRUE(tipShown("Short tip"));
 }
 
 TEST_F(TooltipTest, AKeyOrAClickRemovesItAtOnce) {
   pointAway();
   pointAt(*form->hinted);
-  ASSERT_TRUE(QTest::qWaitFor([] { return tipShown("Short tip"); }, 1000));
+  clock->advance(kTooltipWaitMs);
+  ASSERT_TRUE(tipShown("Short tip"));
   testsupport::key(*form, Qt::Key_Shift);
   EXPECT_FALSE(QToolTip::isVisible());
 }
@@ -246,8 +327,10 @@ TEST_F(TooltipTest, GoesAsSoonAsItsControlIsNoLongerUnderThePointer) {
     SetUp();
     pointAway();
     pointAt(*form->hinted);
-    ASSERT_TRUE(QTest::qWaitFor([] { return tipShown("Short tip"); }, 1000));
+    clock->advance(kTooltipWaitMs);
+    ASSERT_TRUE(tipShown("Short tip"));
     c.move(*form);
+    // The watch on the control's place runs on the event loop's timer.
     if (c.stays) {
       QTest::qWait(300);
       EXPECT_TRUE(tipShown("Short tip"));
@@ -260,19 +343,20 @@ TEST_F(TooltipTest, GoesAsSoonAsItsControlIsNoLongerUnderThePointer) {
 TEST_F(TooltipTest, NoneForADisabledButtonOrOneWithoutShowHint) {
   pointAway();
   pointAt(*form->unhinted);
-  QTest::qWait(800);
+  clock->advance(4 * kTooltipWaitMs);
   EXPECT_FALSE(QToolTip::isVisible());
 
   form->hinted->setEnabled(false);
   pointAway();
   pointAt(*form->hinted);
-  QTest::qWait(800);
+  clock->advance(4 * kTooltipWaitMs);
   EXPECT_FALSE(QToolTip::isVisible());
 
   form->hinted->setEnabled(true);
   pointAway();
   pointAt(*form->hinted);
-  EXPECT_TRUE(QTest::qWaitFor([] { return tipShown("Short tip"); }, 1000));
+  clock->advance(kTooltipWaitMs);
+  EXPECT_TRUE(tipShown("Short tip"));
 }
 
 // Runs the application with the probe as its main form until `then` has

@@ -119,11 +119,14 @@ void sayDisplayWentAway() {
 // that says why the program ends; recursive, should a handler log itself.
 std::recursive_mutex gMessages;
 
-// What Qt says until a window is on the display (each platform it could
-// not load, each server it could not reach, a compositor that left) is
-// kept back: said as it was once a window is shown, left unsaid where the
-// program ends before that, since the one line then says why. Guarded by
-// gMessages.
+// What Qt says of the display until the window is on it is kept back: all
+// it says while it opens the display (each platform it could not load, each
+// server it could not reach), then what its platform says (category
+// qt.qpa.*: a compositor that left it no screen). Those are the lines the
+// program's own line replaces where the display cannot be opened or goes
+// away first. Otherwise they are said as they were: once a window is shown,
+// or when the program ends before that. Everything else Qt says is said at
+// once. Guarded by gMessages.
 struct HeldMessage {
   QtMsgType type;
   std::optional<std::string> file, function, category;
@@ -131,6 +134,18 @@ struct HeldMessage {
   QString message;
 };
 std::vector<HeldMessage> gHeld;
+
+// Whether the user asked Qt for its own output: then nothing is held, so
+// that a start that hangs or is ended shows what Qt said up to there.
+bool userAskedQtToSpeak() {
+  const QByteArray plugins = qgetenv("QT_DEBUG_PLUGINS");
+  return (!plugins.isEmpty() && plugins != "0") || !qEnvironmentVariableIsEmpty("QT_LOGGING_RULES");
+}
+bool gHoldNothing = false;
+
+bool isPlatforms(const QMessageLogContext& context) {
+  return context.category && std::string_view(context.category).starts_with("qt.qpa.");
+}
 
 std::optional<std::string> copied(const char* text) {
   return text ? std::optional<std::string>(text) : std::nullopt;
@@ -155,8 +170,11 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
   if (saysCompositorGaveNoShell(context, message)) gCompositorLost = true;
   if (type == QtFatalMsg && !gOpened) {
     // No platform plugin could open a display: Qt would abort with advice
-    // about reinstalling. A compositor that was reached and then left is
-    // the display going away.
+    // about reinstalling. What it said on the way is what the one line
+    // sums up, unless the user asked for Qt's own words. A compositor that
+    // was reached and then left is the display going away.
+    gHeld.clear();
+    if (gHoldNothing) gQtHandler(type, context, message);
     if (gCompositorLost) {
       sayDisplayWentAway();
     } else {
@@ -176,7 +194,7 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     std::_Exit(1);
   }
   if (isAboutUnmadeRuntimeFolder(message) || isAboutSwitchingToUtf8(message)) return;
-  if (!gShown && type != QtFatalMsg) {
+  if (!gHoldNothing && type != QtFatalMsg && !gShown && (!gOpened || isPlatforms(context))) {
     gHeld.push_back({type, copied(context.file), copied(context.function), copied(context.category),
                      context.line, message});
     return;
@@ -189,11 +207,20 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 // that X server, the session's Xwayland: there the desktop frames the window
 // itself at the defined outer size and place, shows the program's icon and
 // turns the X bell into its alert. Where it cannot be reached, Wayland
-// follows. A platform the user chose always wins.
+// follows, if a compositor could be reached at all: without a runtime folder
+// libwayland finds no socket but one named by its whole path or handed over
+// (WAYLAND_SOCKET), and would say so itself on standard error before the
+// program's own line. A platform the user chose always wins.
+bool waylandReachable() {
+  const char* named = std::getenv("WAYLAND_DISPLAY");
+  return !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET") || (named && named[0] == '/');
+}
+
 void choosePlatform() {
   const char* display = std::getenv("DISPLAY");
   if (!std::getenv("QT_QPA_PLATFORM") && display && *display) {
-    gChosenPlatforms = "xcb;wayland";
+    gChosenPlatforms = waylandReachable() ? "xcb;wayland" : "xcb";
     ::setenv("QT_QPA_PLATFORM", gChosenPlatforms.c_str(), 1);
   }
 }
@@ -247,7 +274,13 @@ DisplayOpening::DisplayOpening(const char* programPath) {
   keepGtkBridgeOff();
   keepSessionBusUnstarted();
   keepRuntimeFolderUnmade();
+  gHoldNothing = userAskedQtToSpeak();
   gQtHandler = qInstallMessageHandler(onQtMessage);
+}
+
+DisplayOpening::~DisplayOpening() {
+  const std::lock_guard lock(gMessages);
+  sayHeld();
 }
 
 void DisplayOpening::opened() {

@@ -2,8 +2,9 @@
 // program chooses one (the session's X server first where there is one,
 // then Wayland). Where no display can be opened, Qt would abort with advice
 // about reinstalling; this says what was tried on one line of standard
-// error, the only one (Qt's warnings are held back until a window is
-// shown), and ends with exit code 1. A display that goes away once a window
+// error, the only one (what Qt says of the display is held back until a
+// window is shown or the program ends, and not at all where the user asked
+// Qt for its own output), and ends with exit code 1. A display that goes away once a window
 // has been on it (a log-out) ends the program quietly with code 0; before
 // that, with a line and code 1.
 #pragma once
@@ -15,6 +16,8 @@ namespace toolkit {
 class DisplayOpening {
  protected:
   explicit DisplayOpening(const char* programPath);
+  // Says what Qt said of the display and was held, where no window came.
+  ~DisplayOpening();
   // The display is open.
   static void opened();
   // A window has been on the display (called from any thread).

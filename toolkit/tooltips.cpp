@@ -4,14 +4,25 @@
 #include <QCursor>
 #include <QEvent>
 #include <QToolTip>
+#include <utility>
 
 #include "toolkit/appearance.h"
 
 namespace toolkit {
 
-TooltipController::TooltipController() {
-  wait_.setSingleShot(true);
-  connect(&wait_, &QTimer::timeout, this, [this] { wake(); });
+TooltipClock::~TooltipClock() = default;
+
+void EventLoopTooltipClock::start(Timing timing, int ms, std::function<void()> due) {
+  QTimer& timer = timers_.at(timing);
+  timer.disconnect();
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, &timer, std::move(due));
+  timer.start(ms);
+}
+
+void EventLoopTooltipClock::stop(Timing timing) { timers_.at(timing).stop(); }
+
+TooltipController::TooltipController() : clock_(std::make_unique<EventLoopTooltipClock>()) {
   watch_.setInterval(kWatchMs);
   connect(&watch_, &QTimer::timeout, this, [this] { watch(); });
   applyDesktopColours();
@@ -30,12 +41,23 @@ void TooltipController::attach(QWidget* widget, const QString& text) {
   widget->installEventFilter(this);
 }
 
+void TooltipController::setClock(std::unique_ptr<TooltipClock> clock) {
+  dismiss();
+  clock_ = clock ? std::move(clock) : std::make_unique<EventLoopTooltipClock>();
+}
+
 void TooltipController::dismiss() {
-  wait_.stop();
+  clock_->stop(TooltipClock::kWait);
+  hide();
+}
+
+void TooltipController::hide() {
+  clock_->stop(TooltipClock::kDisplay);
   watch_.stop();
   if (!QToolTip::isVisible()) return;
-  // hideText() fades the tip out after a delay; a click or a key removes it
-  // at once, so the tip window itself is hidden.
+  // hideText() fades the tip out after a delay; a click, a key or the end
+  // of the display time removes it at once, so the tip window itself is
+  // hidden.
   QToolTip::hideText();
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->objectName() == QLatin1String("qtooltip_label")) w->hide();
@@ -44,7 +66,7 @@ void TooltipController::dismiss() {
 
 void TooltipController::restartWait(QWidget* widget, int ms) {
   over_ = widget;
-  wait_.start(ms);
+  clock_->start(TooltipClock::kWait, ms, [this] { wake(); });
 }
 
 bool TooltipController::eventFilter(QObject* watched, QEvent* event) {
@@ -85,8 +107,10 @@ void TooltipController::wake() {
   const QPoint pointer = QCursor::pos();
   if (!widget->rect().contains(widget->mapFromGlobal(pointer))) return;
   shownThisVisit_ = true;
-  QToolTip::showText(pointer, widget->property("toolkitHint").toString(), widget, QRect(),
-                     kDisplayMs);
+  // Qt's own display time (10 s at the least for a text this short) never
+  // comes: the controller's clock hides the tip first.
+  QToolTip::showText(pointer, widget->property("toolkitHint").toString(), widget);
+  clock_->start(TooltipClock::kDisplay, kDisplayMs, [this] { hide(); });
   watch_.start();
 }
 

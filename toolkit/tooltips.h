@@ -10,8 +10,37 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
 
 namespace toolkit {
+
+// What the tooltip's two times run on: the wait before it shows and the
+// time it stays. The event loop's timers by default; a test puts a clock of
+// its own in their place and moves it on by hand, so that the times are
+// measured exactly and not as a loaded machine delivers timers.
+class TooltipClock {
+ public:
+  enum Timing { kWait, kDisplay, kTimingCount };
+  TooltipClock() = default;
+  TooltipClock(const TooltipClock&) = delete;
+  TooltipClock& operator=(const TooltipClock&) = delete;
+  virtual ~TooltipClock();
+  // Calls `due` once, `ms` from now, in place of what `timing` had pending.
+  virtual void start(Timing timing, int ms, std::function<void()> due) = 0;
+  virtual void stop(Timing timing) = 0;
+};
+
+// The event loop's timers: single-shot QTimers.
+class EventLoopTooltipClock final : public TooltipClock {
+ public:
+  void start(Timing timing, int ms, std::function<void()> due) override;
+  void stop(Timing timing) override;
+
+ private:
+  std::array<QTimer, kTimingCount> timers_;
+};
 
 class TooltipController final : public QObject {
  public:
@@ -31,6 +60,8 @@ class TooltipController final : public QObject {
   void applyDesktopColours();
   // A click or a key anywhere removes the tooltip at once.
   void dismiss();
+  // Runs the two times on `clock` from now on; null: the event loop's.
+  void setClock(std::unique_ptr<TooltipClock> clock);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,8 +70,9 @@ class TooltipController final : public QObject {
   void wake();
   void restartWait(QWidget* widget, int ms);
   void watch();
+  void hide();
 
-  QTimer wait_;
+  std::unique_ptr<TooltipClock> clock_;
   QTimer watch_;
   QPointer<QWidget> over_;  // the hint control the pointer is on, if any
   bool shownThisVisit_ = false;

@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 PROGRAM = None  # set from the command line
@@ -27,6 +28,9 @@ CLOSING_WAYLAND = "{closing compositor}"
 WAYLAND_SESSION = {"XDG_SESSION_TYPE": "wayland"}
 ENVIRONMENTS = {
     "DISPLAY names no server": {"DISPLAY": ":1234"},
+    # Where no runtime folder says where a compositor's socket is, libwayland
+    # could only say so itself: the program does not try Wayland there.
+    "DISPLAY names no server, no runtime folder": {"DISPLAY": ":1234", "XDG_RUNTIME_DIR": None},
     "neither DISPLAY nor WAYLAND_DISPLAY": {},
     "a platform that does not exist": {"QT_QPA_PLATFORM": "bogus", "DISPLAY": ":1234"},
     "Wayland without a compositor": {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "nowhere"},
@@ -47,19 +51,25 @@ GONE_AT_START = {
 def described(name, environment):
     value = environment.get(name)
     if name == "QT_QPA_PLATFORM" and value is None and environment.get("DISPLAY"):
-        # The program's own choice where the session has an X server.
-        return 'platforms "xcb;wayland" for QT_QPA_PLATFORM unset'
+        # The program's own choice where the session has an X server: Wayland
+        # after it where a compositor could be found.
+        chosen = "xcb" if "XDG_RUNTIME_DIR" in environment and \
+            environment["XDG_RUNTIME_DIR"] is None else "xcb;wayland"
+        return f'platforms "{chosen}" for QT_QPA_PLATFORM unset'
     return f"{name} unset" if value is None else f'{name}="{value}"'
 
 
 class ClosingServer:
     """Listens on a Unix socket, abstract or not, and closes every
-    connection as soon as it is made; ends with the `with` block."""
+    connection as soon as it is made, or with `silent` holds it open and
+    never answers; ends with the `with` block."""
 
-    def __init__(self, address):
+    def __init__(self, address, silent=False):
         self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.socket.bind(address)
         self.socket.listen(8)
+        self.silent = silent
+        self.held = []
         self.thread = threading.Thread(target=self.serve, daemon=True)
 
     def serve(self):
@@ -68,7 +78,10 @@ class ClosingServer:
                 connection, _ = self.socket.accept()
             except OSError:
                 return
-            connection.close()
+            if self.silent:
+                self.held.append(connection)
+            else:
+                connection.close()
 
     def __enter__(self):
         self.thread.start()
@@ -78,14 +91,16 @@ class ClosingServer:
         self.socket.shutdown(socket.SHUT_RDWR)
         self.socket.close()
         self.thread.join()
+        for connection in self.held:
+            connection.close()
 
 
-def refusing_x_server():
+def refusing_x_server(silent=False):
     """A ClosingServer on the first free X display number from 4200 (the
     abstract socket that libxcb tries first), and its display name."""
     for number in range(4200, 4300):
         try:
-            return ClosingServer(f"\0/tmp/.X11-unix/X{number}"), f":{number}"
+            return ClosingServer(f"\0/tmp/.X11-unix/X{number}", silent), f":{number}"
         except OSError:
             continue
     raise RuntimeError("no free X display number")
@@ -93,8 +108,20 @@ def refusing_x_server():
 
 class NoDisplay(unittest.TestCase):
     def run_program(self, variables, home):
+        """The program's standard error, which must be one line; exit code 1."""
+        stderr = self.run_failing(variables, home)
+        # The whole of standard error is the one line: no warning of Qt's
+        # before it, nothing after it.
+        lines = stderr.splitlines()
+        self.assertEqual(len(lines), 1, f"standard error:\n{stderr}")
+        return lines[0]
+
+    def run_failing(self, variables, home):
+        """Standard error of the program run with `variables` (None: unset)
+        added to a bare environment; it must end with exit code 1."""
         environment = {"PATH": "/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": home}
         environment.update(variables)
+        environment = {name: value for name, value in environment.items() if value is not None}
         for sanitizer in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if sanitizer in os.environ:
                 environment[sanitizer] = os.environ[sanitizer]
@@ -104,11 +131,7 @@ class NoDisplay(unittest.TestCase):
         if done.returncode < 0:
             self.fail(f"ended by {signal.Signals(-done.returncode).name}: {done.stderr}")
         self.assertEqual(done.returncode, 1, done.stderr)
-        # The whole of standard error is the one line: no warning of Qt's
-        # before it, nothing after it.
-        lines = done.stderr.splitlines()
-        self.assertEqual(len(lines), 1, f"standard error:\n{done.stderr}")
-        return lines[0]
+        return done.stderr
 
     def with_servers(self, variables, test):
         """Runs test(variables) with the stand-in servers the variables name."""
@@ -141,6 +164,51 @@ class NoDisplay(unittest.TestCase):
                 self.assertEqual(self.run_program(variables, home), expected)
             with self.subTest(case):
                 self.with_servers(variables, test)
+
+    def test_qt_says_all_it_said_where_the_user_asked_for_its_own_words(self):
+        asked = {"plugins": {"QT_DEBUG_PLUGINS": "1"},
+                 "logging rules": {"QT_LOGGING_RULES": "qt.qpa.*=true"}}
+        for case, variables in asked.items():
+            variables = {**variables, "DISPLAY": ":1234"}
+
+            def test(variables, home):
+                lines = self.run_failing(variables, home).splitlines()
+                self.assertTrue(any('Could not load the Qt platform plugin "xcb"' in line
+                                    for line in lines), "\n".join(lines))
+                self.assertEqual(lines[-1], "tetrad: no display could be opened (tried "
+                                 'platforms "xcb;wayland" for QT_QPA_PLATFORM unset, '
+                                 'WAYLAND_DISPLAY unset, DISPLAY=":1234")')
+            with self.subTest(case):
+                self.with_servers(variables, test)
+
+    def test_qt_s_words_stay_when_the_program_is_ended_while_the_display_opens(self):
+        # An X server that takes the connection and never answers: Qt waits
+        # for it until the program is ended; what Qt said up to then is out.
+        server, display = refusing_x_server(silent=True)
+        with server, tempfile.TemporaryDirectory() as home:
+            environment = {"PATH": "/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": home,
+                           "DISPLAY": display, "QT_DEBUG_PLUGINS": "1"}
+            for sanitizer in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+                if sanitizer in os.environ:
+                    environment[sanitizer] = os.environ[sanitizer]
+            program = subprocess.Popen([PROGRAM], env=environment, cwd=home,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.PIPE, text=True)
+            try:
+                waited = 0.0
+                while not server.held and waited < 20:
+                    time.sleep(0.1)
+                    waited += 0.1
+                self.assertTrue(server.held, "the program never reached the X server")
+                time.sleep(0.5)
+            finally:
+                program.send_signal(signal.SIGTERM)
+                try:
+                    _, stderr = program.communicate(timeout=30)
+                except subprocess.TimeoutExpired:
+                    program.kill()
+                    raise
+            self.assertIn("libqxcb.so", stderr, "Qt's lines on loading the X platform")
 
     def test_a_display_lost_before_the_window_shows_gives_one_line_and_exit_code_1(self):
         for case, variables in GONE_AT_START.items():
