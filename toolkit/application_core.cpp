@@ -16,6 +16,7 @@ ApplicationCore::ApplicationCore(int& argc, char** argv, std::unique_ptr<Platfor
       platform_(std::move(platform)),
       tooltips_(std::make_unique<TooltipController>()) {
   opened();
+  caret_ = std::make_unique<CaretBlinker>(platform_->caretBlink());
   installQtTranslation();
   // The main form's close ends the program, not the last window's: an error
   // box may be the last one open.
@@ -31,7 +32,9 @@ bool ApplicationCore::notify(QObject* receiver, QEvent* event) {
     if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
         type == QEvent::MouseButtonDblClick) {
       tooltips_->dismiss();
+      caret_->restart();
     }
+    if (type == QEvent::ApplicationActivate && receiver == this) caret_->restart();
     if (FocusLeaveCheck* check = focusLeaveCheckFor(receiver, event)) {
       if (!runProtected([check] { check->checkFocusLeave(); })) return true;
     }
