@@ -12,7 +12,6 @@ xsettingsd here) are followed.
 """
 
 import glob
-import os
 import sys
 import time
 import unittest
@@ -24,11 +23,11 @@ from settings_change_test import SettingsManager
 
 TETRAD = None  # set from the command line
 
-# GTK's timeout where the desktop gives none.
+# GTK's timeout where the desktop gives none. The minute watched begins just
+# after it: nothing else may wake the program then. (Qt's pixmap cache would:
+# it trims itself by a timer 30 s after its first entry, once on Qt 6.4 and
+# every 10 s after that on Qt 6.8 until it is empty; the program keeps none.)
 DEFAULT_TIMEOUT = 10
-# Qt's own upkeep after a start or a step runs a timer once about 30 s
-# later, whatever the caret does; the minute watched begins after it.
-QT_UPKEEP = 30
 SETTLE = 2
 # How long the program, once steady, is watched.
 WATCHED = 60
@@ -70,7 +69,7 @@ class CaretBlink(windows.ManagedScreenTest):
         time.sleep(max(0.0, moment - time.monotonic()))
 
     def assert_steady(self, program, since, where):
-        self.wait_until(since + max(DEFAULT_TIMEOUT, QT_UPKEEP) + SETTLE)
+        self.wait_until(since + DEFAULT_TIMEOUT + SETTLE)
         woken = wakeups(program.pid, WATCHED)
         print(f"{where}: {woken} wake-ups in {WATCHED} s after the timeout", file=sys.stderr)
         self.assertEqual(woken, 0, f"{where}: the program woke {woken} times in {WATCHED} s "
