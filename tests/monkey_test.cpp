@@ -84,7 +84,9 @@ constexpr long kResidentGrowthLimit = 1024L * 1024;
 // What the process holds, read after emptying what Qt keeps on purpose up to
 // a fixed size: its pixmap cache (QPixmapCache::cacheLimit(), 10 MiB), which
 // from Qt 6.8 on takes one scaled stop icon for each error box until it is
-// full. The heap that frees is given back to the system before the reading.
+// full (the program's application object keeps none, which this reading
+// does not rely on). The heap that frees is given back to the system before
+// the reading.
 testsupport::Resident heldNow() {
   QPixmapCache::clear();
   malloc_trim(0);

@@ -1,6 +1,7 @@
 #include "toolkit/application_core.h"
 
 #include <QEvent>
+#include <QPixmapCache>
 #include <exception>
 #include <utility>
 
@@ -16,6 +17,13 @@ ApplicationCore::ApplicationCore(int& argc, char** argv, std::unique_ptr<Platfor
       platform_(std::move(platform)),
       tooltips_(std::make_unique<TooltipController>()) {
   opened();
+  // No pixmap cache. Qt's keeps the pieces its style and icons draw, and
+  // trims itself by a timer 30 s after its first entry: once on Qt 6.4, then
+  // every 10 s until it is empty on Qt 6.8. That woke a lesson left waiting
+  // long after its caret had stopped, where a repaint of this one small
+  // window draws those pieces again at no cost worth a wake-up.
+  QPixmapCache::setCacheLimit(0);
+  caret_ = std::make_unique<CaretBlinker>(platform_->caretBlink());
   installQtTranslation();
   // The main form's close ends the program, not the last window's: an error
   // box may be the last one open.
@@ -31,7 +39,9 @@ bool ApplicationCore::notify(QObject* receiver, QEvent* event) {
     if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
         type == QEvent::MouseButtonDblClick) {
       tooltips_->dismiss();
+      caret_->restart();
     }
+    if (type == QEvent::ApplicationActivate && receiver == this) caret_->restart();
     if (FocusLeaveCheck* check = focusLeaveCheckFor(receiver, event)) {
       if (!runProtected([check] { check->checkFocusLeave(); })) return true;
     }

@@ -1,12 +1,14 @@
 // The event core: the Qt application under the toolkit. It delivers every
 // event inside a protected region, asks a box whose focus is about to be
 // taken away whether it may go (the focus rules), dismisses tooltips on
-// keys and clicks, and owns the platform object and the tooltip controller.
+// keys and clicks and starts the caret's blink again on them, and owns the
+// platform object, the tooltip controller and the caret's blink.
 #pragma once
 
 #include <QApplication>
 #include <memory>
 
+#include "toolkit/caret_blink.h"
 #include "toolkit/display_opening.h"
 #include "toolkit/platform.h"
 #include "toolkit/tooltips.h"
@@ -31,6 +33,7 @@ class ApplicationCore final : private DisplayOpening, public QApplication {
  private:
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<TooltipController> tooltips_;
+  std::unique_ptr<CaretBlinker> caret_;
 };
 
 // The running core's platform; the desktop's own where no core of ours runs.

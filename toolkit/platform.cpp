@@ -11,12 +11,17 @@
 #include <QApplication>
 #include <QLocale>
 #include <QSocketNotifier>
+#include <QStyleHints>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace toolkit {
@@ -135,6 +140,69 @@ class StartupSettingsKeeper final : public QAbstractNativeEventFilter {
   xcb_atom_t settings_;
 };
 
+// The XSETTINGS manager's integer settings, by name, as it publishes them
+// on the first screen's settings selection (the XSETTINGS format: a byte order,
+// a serial, then each setting's type, name, serial and value); empty where
+// no manager runs or its property cannot be read.
+std::map<std::string, std::int32_t> xsettingsIntegers() {
+  std::map<std::string, std::int32_t> values;
+  xcb_connection_t* connection = x11Connection();
+  if (!connection) return values;
+  const xcb_atom_t selection = internAtom(connection, "_XSETTINGS_S0");
+  const xcb_atom_t settings = internAtom(connection, "_XSETTINGS_SETTINGS");
+  if (selection == XCB_ATOM_NONE || settings == XCB_ATOM_NONE) return values;
+  xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+      connection, xcb_get_selection_owner(connection, selection), nullptr);
+  if (!owner) return values;
+  const xcb_window_t window = owner->owner;
+  std::free(owner);
+  if (window == XCB_NONE) return values;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, settings, settings, 0, 1U << 20),
+      nullptr);
+  if (!reply) return values;
+  const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(reply));
+  const std::size_t size = static_cast<std::size_t>(xcb_get_property_value_length(reply));
+  const bool bigEndian = size > 0 && data[0] == 1;
+  auto card = [&](std::size_t at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+      const std::uint32_t byte = data[at + static_cast<std::size_t>(bigEndian ? i : bytes - 1 - i)];
+      value = (value << 8) | byte;
+    }
+    return value;
+  };
+  auto padded = [](std::size_t n) { return (n + 3) & ~std::size_t{3}; };
+  std::size_t at = 12;
+  const std::uint32_t count = size >= 12 ? card(8, 4) : 0;
+  for (std::uint32_t i = 0; i < count && at + 4 <= size; ++i) {
+    const std::uint8_t type = data[at];
+    const std::size_t nameLength = card(at + 2, 2);
+    const std::size_t name = at + 4;
+    at = name + padded(nameLength) + 4;  // the name, then the setting's serial
+    if (at > size) break;
+    const std::string key(reinterpret_cast<const char*>(data + name), nameLength);
+    if (type == 0) {  // an integer
+      if (at + 4 > size) break;
+      values[key] = static_cast<std::int32_t>(card(at, 4));
+      at += 4;
+    } else if (type == 1) {  // a string
+      if (at + 4 > size) break;
+      at += 4 + padded(card(at, 4));
+    } else if (type == 2) {  // a colour
+      at += 8;
+    } else {
+      break;
+    }
+  }
+  std::free(reply);
+  return values;
+}
+
+// GTK's own defaults: a cycle of 1200 ms, which Qt's 1000 ms stands in for
+// where the desktop says nothing, and a timeout of 10 s.
+constexpr int kGtkBlinkTimeoutSeconds = 10;
+
 }  // namespace
 
 Platform::~Platform() = default;
@@ -180,6 +248,24 @@ void Platform::keepStartupDensity() {
   // Owned by the Qt application, which outlives every window.
   static StartupSettingsKeeper keeper(settings);
   qApp->installNativeEventFilter(&keeper);
+}
+
+CaretBlink Platform::caretBlink() const {
+  CaretBlink blink{QGuiApplication::styleHints()->cursorFlashTime(),
+                   kGtkBlinkTimeoutSeconds * 1000};
+  const std::map<std::string, std::int32_t> settings = xsettingsIntegers();
+  if (auto time = settings.find("Net/CursorBlinkTime"); time != settings.end()) {
+    blink.cycleMs = std::max(0, time->second);
+  }
+  if (auto on = settings.find("Net/CursorBlink"); on != settings.end() && on->second == 0) {
+    blink.cycleMs = 0;
+  }
+  if (auto timeout = settings.find("Net/CursorBlinkTimeout"); timeout != settings.end()) {
+    // Seconds; GTK takes the largest values as "for ever".
+    blink.timeoutMs = static_cast<int>(std::clamp<std::int64_t>(
+        std::int64_t{timeout->second} * 1000, 0, std::numeric_limits<int>::max()));
+  }
+  return blink;
 }
 
 // Qt sets the icon name panels read today (_NET_WM_ICON_NAME); older ones

@@ -1,10 +1,9 @@
 // The desktop's answers to the questions the toolkit asks of it: the system
 // beep, whether controls read right to left, how the launcher asked the main
 // window to be shown, the termination signals, a window's icon name and
-// legacy title, the density kept from start, the executable's path, and announcements to assistive
-// technology. One object, owned by the application core; tests put one of
-// their own in its place. What the toolkit does with the answers is left to
-// its callers.
+// legacy title, the density kept from start, how text carets blink, the executable's path, and
+// announcements to assistive technology. One object, owned by the application core; tests put one
+// of their own in its place. What the toolkit does with the answers is left to its callers.
 #pragma once
 
 #include <functional>
@@ -15,6 +14,14 @@ class QWidget;
 namespace toolkit {
 
 enum class ShowCommand { AsDefined, Maximized, Minimized };
+
+// How the desktop has a text caret blink: a whole cycle, shown and hidden,
+// in milliseconds (0: it never blinks), and for how long after the last key
+// or click it goes on blinking before it stays shown.
+struct CaretBlink {
+  int cycleMs = 0;
+  int timeoutMs = 0;
+};
 
 class Platform {
  public:
@@ -41,6 +48,13 @@ class Platform {
   // XSETTINGS) would reach only part of it. The next start takes the new
   // size. Needs the Qt application.
   virtual void keepStartupDensity();
+  // How the desktop has text carets blink, as GTK programs take it: the
+  // XSETTINGS Net/CursorBlink, Net/CursorBlinkTime and Net/CursorBlinkTimeout
+  // where a settings manager publishes them (GNOME's, Xfce's, KDE's for GTK
+  // programs); else the cycle Qt's platform theme reads (KDE's cursor flash
+  // time among them) and GTK's default timeout of 10 s. Read once, at start.
+  // Needs the Qt application.
+  virtual CaretBlink caretBlink() const;
   // Names a top-level window's icon, the label panels give its button.
   virtual void setIconName(QWidget& window, const std::string& name);
   // Gives the window's caption to clients that read the legacy title as
