@@ -100,6 +100,11 @@ def print_table(heading, table):
         print("  " + row, file=sys.stderr)
 
 
+def is_selected(control):
+    """Whether the box holds a selection the learner would see."""
+    return bool(control.selection) and any(a != b for a, b in control.selection)
+
+
 class ReadableTexts:
     def controls_by_name(self, shown_names):
         found = {}
@@ -126,11 +131,20 @@ class ReadableTexts:
             controls = self.controls_by_name(shown_names)
             shot = self.screenshot()
             return {name: (c, read(shot, c)) for name, c in controls.items()}
+        def drawn_active(r):
+            # The window manager makes the window active before the program
+            # has taken the activation and drawn itself again: until then a
+            # selection stands in the inactive group's colours.
+            return all((reading.text, reading.background) == (
+                palette[("active", "highlighted-text")], palette[("active", "highlight")])
+                for c, reading in r.values() if is_selected(c))
         # Drawn once every enabled text stands out from its background at all
-        # (a palette may give disabled text its background's colour).
+        # (a palette may give disabled text its background's colour), as the
+        # active window.
         seen = waiting.poll(readings, lambda r: len(r) == len(shown_names) and
                             all(reading is not None for _, reading in r.values()) and
-                            all(reading.ratio > 1.2 for c, reading in r.values() if c.enabled))
+                            all(reading.ratio > 1.2 for c, reading in r.values() if c.enabled)
+                            and drawn_active(r))
         self.assertEqual(sorted(seen), sorted(shown_names), f"{step}: the texts shown")
         outside = {name: (c.x, c.y, c.width, c.height) for name, (c, reading) in seen.items()
                    if reading is None}
@@ -140,7 +154,7 @@ class ReadableTexts:
             control, reading = seen[name]
             # A box's selected text is drawn in the palette's own selection
             # colours, which the window does not define.
-            selected = bool(control.selection) and any(a != b for a, b in control.selection)
+            selected = is_selected(control)
             note = ", disabled" if not control.enabled else ", selected" if selected else ""
             self.table.append(f"{style}, {step}, {name}: {reading.ratio:.2f} "
                               f"({hex_colour(reading.text)} on {hex_colour(reading.background)})"
