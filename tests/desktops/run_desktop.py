@@ -33,6 +33,8 @@ from support.servers import accepts
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 SOCKET = "wayland-tetrad-desktop"
+# GNOME Shell's virtual monitor.
+GNOME_MONITOR = (1280, 1024)
 
 
 def make_x_socket_folder():
@@ -109,8 +111,9 @@ class DesktopRun(servers.Run):
                 os.chmod(runtime, 0o700)
                 self.env["XDG_RUNTIME_DIR"] = runtime
             shell = self.spawn(f"gnome-shell-{attempt}", [
-                "gnome-shell", "--headless", "--wayland", "--virtual-monitor", "1280x1024",
-                f"--wayland-display={SOCKET}", "--replace"])
+                "gnome-shell", "--headless", "--wayland",
+                "--virtual-monitor", "%dx%d" % GNOME_MONITOR, f"--wayland-display={SOCKET}",
+                "--replace"])
             try:
                 self.start_gnome_session(shell, f"gnome-shell-{attempt}")
                 break
@@ -142,10 +145,17 @@ class DesktopRun(servers.Run):
         auth = [n for n in os.listdir(runtime) if n.startswith(".mutter-Xwaylandauth.")]
         if auth:
             self.env["XAUTHORITY"] = os.path.join(runtime, auth[0])
-        # Ready once it manages the X screen.
+        # Ready once it manages the X screen, and has given Xwayland's screen
+        # the virtual monitor's size and published the work area on it: a
+        # program started before then places itself on a screen of another
+        # size (seen once on two cores under the sanitizer build: the lesson
+        # at 0,32, cut to 516x346).
         self.wait_for(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                       lambda out: b"window id" in out, "GNOME Shell did not manage the X screen",
                       timeout=60)
+        self.wait_for(["xprop", "-root", "_NET_WORKAREA"],
+                      lambda out: re.search(rb"= 0, \d+, %d, \d+" % GNOME_MONITOR[0], out),
+                      "GNOME Shell published no work area as wide as its monitor", timeout=60)
         # A new session opens in the overview, which covers the windows (they
         # are managed all the same); leaving it is a courtesy the shell, busy
         # with its start, does not always answer in time.
