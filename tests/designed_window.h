@@ -63,24 +63,24 @@ inline DesignedWindow designedWindow() {
     const QJsonArray f = v.toArray();
     return DesignedFont{f[0].toString().toStdString(), f[1].toInt(), f[2].toString().toStdString()};
   };
+  // [left, top, width, height] into the four fields of `to`.
+  const auto place = [](const QJsonValue& v, auto& to) {
+    const QJsonArray r = v.toArray();
+    to.left = r[0].toInt();
+    to.top = r[1].toInt();
+    to.width = r[2].toInt();
+    to.height = r[3].toInt();
+  };
   DesignedWindow window;
   window.caption = table["caption"].toString().toStdString();
-  const QJsonArray outer = table["outer"].toArray();
-  window.left = outer[0].toInt();
-  window.top = outer[1].toInt();
-  window.width = outer[2].toInt();
-  window.height = outer[3].toInt();
+  place(table["outer"], window);
   window.font = font(table["font"]);
   for (const QJsonValue& value : table["controls"].toArray()) {
     const QJsonObject row = value.toObject();
     DesignedControl c;
     c.name = row["name"].toString().toStdString();
     c.className = row["class"].toString().toStdString();
-    const QJsonArray rect = row["rect"].toArray();
-    c.left = rect[0].toInt();
-    c.top = rect[1].toInt();
-    c.width = rect[2].toInt();
-    c.height = rect[3].toInt();
+    place(row["rect"], c);
     if (!row["font"].isNull()) c.font = font(row["font"]);
     if (!row["tab"].isNull()) c.tabOrder = row["tab"].toInt();
     if (!row["text"].isNull()) c.text = row["text"].toString().toStdString();
