@@ -4,11 +4,14 @@ program's threads (the kernel's count of times each was run,
 /proc/PID/task/*/schedstat): it blinks while the learner works and stops once
 the desktop's timeout has passed without a key or click (GTK's 10 s where
 the desktop says nothing), after which the program wakes not once in a
-minute; the next click starts it again. The desktop's own XSETTINGS
+minute; a click starts it again. The desktop's own XSETTINGS
 (Net/CursorBlink, Net/CursorBlinkTime, Net/CursorBlinkTimeout, published by
 xsettingsd here) are followed.
 
-    run_on_xvfb.py -- caret_blink_test.py PATH/TO/tetrad
+    run_on_xvfb.py -- caret_blink_test.py PATH/TO/tetrad [-k start|box|settings]
+
+Each case watches the program for a minute or more, so CTest runs them as
+three tests side by side.
 """
 
 import glob
@@ -75,22 +78,30 @@ class CaretBlink(windows.ManagedScreenTest):
         self.assertEqual(woken, 0, f"{where}: the program woke {woken} times in {WATCHED} s "
                                    f"once the caret should have stopped; {program.describe()}")
 
-    def test_the_caret_stops_after_the_timeout_at_start_and_in_a_tetrad_box(self):
+    def test_the_caret_stops_after_the_timeout_at_start(self):
         with Program(TETRAD) as program:
             # At start the focus is in the number box.
             started = self.open_lesson(program)
             self.assertGreater(wakeups(program.pid, 3), 0, "the caret does not blink at start")
             self.assert_steady(program, started, "at start")
-            # «Шаг №1», then a click into a tetrad box: blinking again, then
-            # steady once more.
+            self.close(program)
+
+    def test_the_caret_stops_after_the_timeout_in_a_tetrad_box(self):
+        with Program(TETRAD) as program:
+            # «Шаг №1», then a click into a tetrad box: it blinks there, then
+            # is steady once the timeout has passed since the click.
+            self.open_lesson(program)
             self.click("step1")
             clicked = self.click("tetr1")
             self.wait_until(clicked + 1)
             self.assertGreater(wakeups(program.pid, 3), 0,
-                               "the caret does not blink again after a click")
+                               "the caret does not blink after a click")
             self.assert_steady(program, clicked, "in a tetrad box")
-            self.screen.send_delete_window(self.screen.wait_for_window(program, CAPTION))
-            self.assertEqual(program.exit_code(), 0, program.describe())
+            self.close(program)
+
+    def close(self, program):
+        self.screen.send_delete_window(self.screen.wait_for_window(program, CAPTION))
+        self.assertEqual(program.exit_code(), 0, program.describe())
 
     def test_the_desktops_settings_are_followed(self):
         # (settings, wake-ups seen from the first to the third second, the
