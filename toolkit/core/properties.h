@@ -5,6 +5,7 @@
 // Only the toolkit's sources include this: it speaks Qt's JSON.
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonValue>
 #include <any>
 #include <functional>
