@@ -728,6 +728,32 @@ TEST_F(Lesson, EachStepSaysWhatItShowedWithoutMovingTheFocusOrShowingAnything) {
                                                  "1111, 1111"});
 }
 
+// Escape puts the box's text back where the screen reader, which hears no
+// cause for the change, would say nothing: the window says what the box
+// holds again, a box of blanks as empty.
+TEST_F(Lesson, EscapeSaysTheTextItPutsBack) {
+  key(*f, Qt::Key_Delete);  // the whole number, selected at start, blanked
+  ASSERT_EQ(f->inDigit->text(), "            ");
+  key(*f, Qt::Key_Tab);
+  key(*f, Qt::Key_Space);  // «Шаг №1»: four blanks in each tetrad
+  Announcements heard(*f);
+  for (const char* restored : {"    ", "1111"}) {
+    if (std::string(restored) == "1111") f->tetr2->setText("1111");
+    for (int i = 0; i < 10 && testsupport::focusWidget() != f->tetr2->widget(); ++i) {
+      key(*f, Qt::Key_Tab);
+    }
+    ASSERT_EQ(testsupport::focusWidget(), f->tetr2->widget());
+    typeText(*f, "0");
+    heard.said.clear();
+    key(*f, Qt::Key_Escape);
+    EXPECT_EQ(f->tetr2->text(), restored);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.said.empty(); }, 1000));
+    EXPECT_EQ(heard.said,
+              std::vector<std::string>{std::string(restored) == "1111" ? "1111" : "пусто"});
+    EXPECT_EQ(testsupport::focusWidget(), f->tetr2->widget()) << "the focus stays in the box";
+  }
+}
+
 // Qt reports each of the result's two caption lines as a labelled-by
 // relation of its own, and a screen reader reads the first: the result is
 // known by its name, the whole caption, instead.

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The lesson on a braille display with the Orca screen reader: what Orca
-puts on the display at start, after each step, in the error box and at
-«Заново», each line read whole from brltty's virtual display (the file
+puts on the display at start, after each step, in the error box, after
+Escape and at «Заново», each line read whole from brltty's virtual display (the file
 BRAILLE_LOG, a line of the display a line), and what it says there.
 
     ORCA_TEST_BRAILLE=1 run_with_orca.py -- orca_braille_test.py PATH/TO/tetrad
@@ -93,13 +93,11 @@ class LessonOnBraille(windows.ManagedScreenTest):
         with Program(TETRAD) as program:
             window = self.screen.wait_for_window(program, CAPTION)
             self.manager.wait_until_active(window)
-            braille.wait_for(("Исходное двоичное число: 111111111111 $l"),
-                             "the start")
+            braille.wait_for("Исходное двоичное число: 111111111111 $l", "the start")
             speech.wait_for(re.compile(r"(.* )?выделен\.?"), "the start")
             speech.settle()
             windows.type_text("101011110000")
-            braille.wait_for(("Исходное двоичное число: 101011110000 $l"),
-                             "typing")
+            braille.wait_for("Исходное двоичное число: 101011110000 $l", "typing")
             press("Tab")
             speech.wait_for("Шаг №1", "Tab")
 
@@ -138,11 +136,16 @@ class LessonOnBraille(windows.ManagedScreenTest):
             speech.wait_for("OK", "the error box")
             press("Return")
             # The box again, as the learner left it.
-            braille.wait_for(("Третья тетрада 1    $l"), "OK")
+            braille.wait_for("Третья тетрада 1    $l", "OK")
             aftermath = speech.wait_for("Третья тетрада", "OK")
             aftermath += speech.wait_for(said("1   "), "OK")
+            # Escape puts the text back: the box shows it, and the window
+            # says it, on the line as in speech, where Orca would not.
+            speech.settle()
+            braille.skip()
             press("Escape")
-            braille.wait_for(("Третья тетрада 0000 $l"), "Escape")
+            self.assertEqual(braille.wait_for("0000", "Escape"), ["Третья тетрада 0000 $l", "0000"])
+            aftermath += speech.wait_for(said("0000"), "Escape")
             speech.settle()
 
             # «Заново»: the window, then the number the lesson starts again from.
