@@ -128,6 +128,9 @@ TEST(FormDefinition, ReadsTheLessonWindow) {
             (std::vector<std::string>{"Label4", "Label3", "tetr2", "tetr1", "tetr0"}));
   EXPECT_EQ(controlNamed(form, "Label5").accessibleAnnouncement,
             (std::vector<std::string>{"Label5", "Label8", "end"}));
+  // And when «Заново» hides itself: the number the lesson starts again from.
+  EXPECT_EQ(controlNamed(form, "renew").accessibleAnnouncementWhenHidden,
+            (std::vector<std::string>{"Label1", "inDigit"}));
 }
 
 std::string withControl(const std::string& control) {

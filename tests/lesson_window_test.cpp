@@ -598,7 +598,7 @@ TEST_F(Lesson, InputMethodTextFollowsTheMaskRules) {
 }
 
 // What the window says to assistive technology: each time its object of
-// role notification is shown, its name then. (On Qt's offscreen platform no
+// role notification is shown, the label inside it then. (On Qt's offscreen platform no
 // accessibility update reaches a handler, so the showing is watched as
 // the widget's own show events, which are what Qt's bridge announces.)
 class Announcements : public QObject {
@@ -614,7 +614,8 @@ class Announcements : public QObject {
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show) {
-      said.push_back(static_cast<QWidget*>(watched)->accessibleName().toStdString());
+      const auto* words = watched->findChild<QLabel*>();
+      said.push_back(words ? words->text().toStdString() : std::string());
     }
     return false;
   }
@@ -708,19 +709,49 @@ TEST_F(Lesson, EachStepSaysWhatItShowedWithoutMovingTheFocusOrShowingAnything) {
   EXPECT_TRUE(heard.announcers[0]->geometry().isEmpty());
   EXPECT_EQ(heard.announcers[0]->focusPolicy(), Qt::NoFocus);
 
-  // «Заново» hides what the steps showed and says nothing; the next lesson
-  // is heard as the first.
+  // «Заново» hides what the steps showed and says the number the lesson
+  // starts again from; the next lesson is heard as the first.
   for (int i = 0; i < 10 && testsupport::focusWidget() != f->renew->widget(); ++i) {
     key(*f, Qt::Key_Tab);
   }
   heard.said.clear();
   key(*f, Qt::Key_Space);  // «Заново»
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.said.empty(); }, 1000));
+  EXPECT_EQ(heard.said, std::vector<std::string>{"Исходное двоичное число: 111111111111"});
+  EXPECT_TRUE(noControlHasFocus());
+  heard.said.clear();
   key(*f, Qt::Key_Tab);
   key(*f, Qt::Key_Tab);
   key(*f, Qt::Key_Space);  // «Шаг №1»
   ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.said.empty(); }, 1000));
   EXPECT_EQ(heard.said, std::vector<std::string>{"Разбиваем двоичное число на тетрады: 1111, "
                                                  "1111, 1111"});
+}
+
+// Escape puts the box's text back where the screen reader, which hears no
+// cause for the change, would say nothing: the window says what the box
+// holds again, a box of blanks as empty.
+TEST_F(Lesson, EscapeSaysTheTextItPutsBack) {
+  key(*f, Qt::Key_Delete);  // the whole number, selected at start, blanked
+  ASSERT_EQ(f->inDigit->text(), "            ");
+  key(*f, Qt::Key_Tab);
+  key(*f, Qt::Key_Space);  // «Шаг №1»: four blanks in each tetrad
+  Announcements heard(*f);
+  for (const char* restored : {"    ", "1111"}) {
+    if (std::string(restored) == "1111") f->tetr2->setText("1111");
+    for (int i = 0; i < 10 && testsupport::focusWidget() != f->tetr2->widget(); ++i) {
+      key(*f, Qt::Key_Tab);
+    }
+    ASSERT_EQ(testsupport::focusWidget(), f->tetr2->widget());
+    typeText(*f, "0");
+    heard.said.clear();
+    key(*f, Qt::Key_Escape);
+    EXPECT_EQ(f->tetr2->text(), restored);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.said.empty(); }, 1000));
+    EXPECT_EQ(heard.said,
+              std::vector<std::string>{std::string(restored) == "1111" ? "1111" : "пусто"});
+    EXPECT_EQ(testsupport::focusWidget(), f->tetr2->widget()) << "the focus stays in the box";
+  }
 }
 
 // Qt reports each of the result's two caption lines as a labelled-by

@@ -102,6 +102,9 @@ TEST_F(ProbeTest, AnExceptionFromAClickIsShownAndTheProgramGoesOn) {
   EXPECT_EQ(closer.boxes[0].text, "Boom.");
   EXPECT_EQ(closer.boxes[0].caption, Application->title());
   EXPECT_EQ(closer.boxes[0].icon, QMessageBox::Critical);
+  // To assistive technology the box is known by its message, which a
+  // braille display shows of an alert.
+  EXPECT_EQ(closer.boxes[0].labelledBy, "Boom.");
   EXPECT_EQ(form->steps, 1);
 
   // The window takes input again and is active after OK.

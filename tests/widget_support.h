@@ -1,6 +1,7 @@
 // Helpers for driving real widgets with real input events in tests.
 #pragma once
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,7 +22,18 @@ struct ShownBox {
   std::string caption;
   std::string text;
   QMessageBox::Icon icon;
+  // What labels the box for assistive technology, the labels' names joined.
+  std::string labelledBy;
 };
+
+inline std::string labelsOf(QWidget* widget) {
+  std::string names;
+  QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+  for (const auto& [label, relation] : node->relations(QAccessible::Label)) {
+    names += (names.empty() ? "" : " ") + label->text(QAccessible::Name).toStdString();
+  }
+  return names;
+}
 
 // Answers every modal box that comes up with OK, keeping what it showed.
 class BoxCloser {
@@ -31,7 +43,8 @@ class BoxCloser {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box || !box->isVisible()) return;
-      boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString(), box->icon()});
+      boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString(), box->icon(),
+                       labelsOf(box)});
       box->accept();
     });
     timer_.start();

@@ -1,6 +1,7 @@
 #include "toolkit/announcer.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -26,6 +27,12 @@ Announcer::Announcer(QWidget* parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   // Nothing to see: no size, nothing painted.
   setGeometry(0, 0, 0, 0);
+  // The words are a label inside: Orca puts a notification's unrelated
+  // labels on the braille line (its own name it only speaks), and speaks
+  // them after its role.
+  message_ = new QLabel(this);
+  message_->setObjectName(QStringLiteral("announcement"));
+  message_->setGeometry(0, 0, 0, 0);
   hide();
   // The parent only now: with assistive technology listening, the interface
   // is made when the widget gets its parent, and the factory must see an
@@ -34,7 +41,7 @@ Announcer::Announcer(QWidget* parent) {
 }
 
 void Announcer::say(const QString& text) {
-  setAccessibleName(text);
+  message_->setText(text);
   if (platform().announce(*this, text.toStdString())) return;
   // Where the desktop takes no announcement: shown anew, the object of role
   // notification is spoken with its name.
@@ -42,18 +49,26 @@ void Announcer::say(const QString& text) {
   show();
 }
 
-void Announcer::sayWhenShown(QWidget* shown, std::function<QString()> compose) {
-  composers_.insert(shown, std::move(compose));
-  shown->installEventFilter(this);
+void Announcer::sayWhen(QWidget* watched, Moment moment, std::function<QString()> compose) {
+  composers_.insert(watched, Composer{moment, std::move(compose)});
+  watched->installEventFilter(this);
 }
 
 bool Announcer::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show && composers_.contains(watched)) {
-    QPointer<QWidget> shown = static_cast<QWidget*>(watched);
+  const auto found = composers_.constFind(watched);
+  if (found != composers_.constEnd() &&
+      event->type() == (found->moment == Moment::Shown ? QEvent::Show : QEvent::Hide)) {
+    QPointer<QWidget> widget = static_cast<QWidget*>(watched);
+    const Moment moment = found->moment;
     QMetaObject::invokeMethod(
         this,
-        [this, shown] {
-          if (shown && shown->isVisible()) say(composers_.value(shown)());
+        [this, widget, moment] {
+          if (!widget) return;
+          // isHidden: hidden by the program, not along with its window.
+          const bool still = moment == Moment::Shown
+                                 ? widget->isVisible()
+                                 : widget->isHidden() && widget->window()->isVisible();
+          if (still) say(composers_.value(widget).compose());
         },
         Qt::QueuedConnection);
   }

@@ -8,6 +8,8 @@
 #include <climits>
 #include <functional>
 #include <map>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "toolkit/announcer.h"
@@ -54,6 +56,23 @@ FormDefinition storedDefinition(std::string_view className) {
                     std::string(className) + "\" is of class \"" + definition.className + "\"");
   }
   return definition;
+}
+
+// An announcement made of what `parts` say in one, read each time it is
+// made: words are joined by spaces, items of a list that follow one another
+// (the texts of boxes) by commas.
+std::function<QString()> composed(std::vector<const TControl*> parts) {
+  return [parts = std::move(parts)] {
+    QString said;
+    bool listItemBefore = false;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const AnnouncedText part = parts[i]->announced().value_or(AnnouncedText{});
+      if (i > 0) said += part.listItem && listItemBefore ? u", " : u" ";
+      said += QString::fromStdString(part.text);
+      listItemBefore = part.listItem;
+    }
+    return said;
+  };
 }
 
 }  // namespace
@@ -148,35 +167,30 @@ void TForm::nameFocusControls(const toolkit::FormDefinition& definition) {
   }
 }
 
-// A control's announcement is made of what the controls it names say in
-// one, read each time it is made: words are joined by spaces, items of a
-// list that follow one another (the texts of boxes) by commas.
+// The announcements a control's definition asks for, when it is shown and
+// when it is hidden.
 void TForm::setUpAnnouncements(const toolkit::FormDefinition& definition) {
+  using Moment = toolkit::Announcer::Moment;
   toolkit::Announcer* announcer = nullptr;
   for (const toolkit::ControlDefinition& d : definition.controls) {
-    if (d.accessibleAnnouncement.empty()) continue;
-    std::vector<const TControl*> parts;
-    for (const std::string& name : d.accessibleAnnouncement) {
-      const auto* named = dynamic_cast<const TControl*>(findComponent(name));
-      if (!named || !named->announced()) {
-        throw Exception(d.name + ".AccessibleAnnouncement: the form has no label or box named \"" +
-                        name + "\"");
+    for (const auto& [property, names, moment] :
+         {std::tuple{"AccessibleAnnouncement", &d.accessibleAnnouncement, Moment::Shown},
+          std::tuple{"AccessibleAnnouncementWhenHidden", &d.accessibleAnnouncementWhenHidden,
+                     Moment::Hidden}}) {
+      if (names->empty()) continue;
+      std::vector<const TControl*> parts;
+      for (const std::string& name : *names) {
+        const auto* named = dynamic_cast<const TControl*>(findComponent(name));
+        if (!named || !named->announced()) {
+          throw Exception(d.name + "." + property + ": the form has no label or box named \"" +
+                          name + "\"");
+        }
+        parts.push_back(named);
       }
-      parts.push_back(named);
+      if (!announcer) announcer = new toolkit::Announcer(window_->client());
+      announcer->sayWhen(findControl<TControl>(d.name)->widget(), moment,
+                         toolkit::composed(std::move(parts)));
     }
-    if (!announcer) announcer = new toolkit::Announcer(window_->client());
-    announcer->sayWhenShown(findControl<TControl>(d.name)->widget(), [parts] {
-      QString said;
-      bool listItemBefore = false;
-      for (std::size_t i = 0; i < parts.size(); ++i) {
-        const toolkit::AnnouncedText part =
-            parts[i]->announced().value_or(toolkit::AnnouncedText{});
-        if (i > 0) said += part.listItem && listItemBefore ? u", " : u" ";
-        said += QString::fromStdString(part.text);
-        listItemBefore = part.listItem;
-      }
-      return said;
-    });
   }
 }
 

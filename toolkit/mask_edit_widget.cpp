@@ -12,6 +12,7 @@
 #include <QStyleHints>
 #include <algorithm>
 
+#include "toolkit/announcer.h"
 #include "toolkit/application_core.h"
 #include "toolkit/core/exceptions.h"
 #include "toolkit/protected_call.h"
@@ -139,7 +140,10 @@ void MaskEditWidget::keyPressEvent(QKeyEvent* event) {
           event->ignore();
           return;
         }
-        break;
+        showModel();
+        sayRestoredText();
+        event->accept();
+        return;
       case Qt::Key_Return:
       case Qt::Key_Enter:
         runProtected([this] { checkFocusLeave(); });
@@ -181,6 +185,20 @@ void MaskEditWidget::keyPressEvent(QKeyEvent* event) {
     showModel();
   }
   event->accept();
+}
+
+// A screen reader hears a text put back into the box it is in only where it
+// sees the change's cause (typing, pasting): after Escape it says nothing,
+// and the learner would not know what the box holds again. The form's
+// announcer says it, a box of blanks as empty.
+void MaskEditWidget::sayRestoredText() {
+  for (QWidget* child : window()->findChildren<QWidget*>()) {
+    if (auto* announcer = dynamic_cast<Announcer*>(child)) {
+      const QString restored = text();
+      announcer->say(restored.trimmed().isEmpty() ? QStringLiteral("пусто") : restored);
+      return;
+    }
+  }
 }
 
 void MaskEditWidget::inputMethodEvent(QInputMethodEvent* event) {

@@ -39,6 +39,7 @@ class MaskEditWidget final : public QLineEdit, public FocusLeaveCheck {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  void sayRestoredText();
   void typeText(const QString& text);
   void pasteText(const QString& text);
   void copyToClipboard();

@@ -116,10 +116,18 @@ def qt_version():
 def step_line(text):
     """A step's words as the window gives them: from Qt 6.8 as AT-SPI's
     announcement, said as it stands; before, by an object of role
-    notification, which Orca says as "уведомление" and its name. Orca may
-    end either with a period."""
-    role = "" if qt_version() >= (6, 8) else "уведомление "
-    return re.compile(re.escape(role + text) + r"\.?")
+    notification, which Orca says by its role ("уведомление.", a line of its
+    own: ROLE_WORD) and then its words. Orca may end the words with a period."""
+    return re.compile(re.escape(text) + r"\.?")
+
+
+ROLE_WORD = "уведомление."
+
+
+def role_said_before(lines):
+    """Whether the lines said before a step's words are as the release says
+    them: the role alone, before Qt 6.8; never from Qt 6.8 on."""
+    return (ROLE_WORD in lines[:-1]) == (qt_version() < (6, 8))
 
 
 def listeners_of_keys():
@@ -202,6 +210,7 @@ class LessonHeard(windows.ManagedScreenTest):
             # the window by its caption and role (Orca 43 ends the line with
             # a period, Orca 48 without).
             self.assertTrue(any(l.strip() in WINDOW_LINES for l in step1), step1)
+            self.assertTrue(role_said_before(step1), step1)
             self.step1 = step1
 
             press("Tab")
@@ -213,6 +222,7 @@ class LessonHeard(windows.ManagedScreenTest):
                 step_line("Заменив терады шестнадцатеричными цифрами, получаем результат: AF0"),
                 "Enter on «Шаг №2»")
             self.assertTrue(any(l.strip() in WINDOW_LINES for l in step2), step2)
+            self.assertTrue(role_said_before(step2), step2)
             self.step2 = step2
 
             # Tab through the boxes: each named, the result by its whole caption.
@@ -232,12 +242,13 @@ class LessonHeard(windows.ManagedScreenTest):
             speech.wait_for("Третья тетрада", "Shift+Tab back")
             windows.type_text("1")
             press("Tab")
-            # The box as the README gives it: its title after Orca's word
-            # for an alert, the message whole, the button by its caption.
-            error = speech.wait_for(re.compile(r"тревога tetrad\."), "the error box's title")
-            error += speech.wait_for(
-                re.compile(re.escape("Invalid input value.  Use escape key to abandon changes.")),
-                "Tab out of an incomplete box")
+            # The box as the README gives it: Orca's word for an alert, the
+            # message whole, which labels the box (Orca 48 adds the box's
+            # title after it), then the button by its caption.
+            message = "тревога Invalid input value.  Use escape key to abandon changes."
+            title = " tetrad." if qt_version() >= (6, 8) else ""
+            error = speech.wait_for(re.compile(re.escape(message + title)),
+                                    "Tab out of an incomplete box")
             error += speech.wait_for("OK", "the error box")
             stall = float(os.environ.get("ORCA_TEST_STALL", "0"))
             stalled = listeners_of_keys() if stall else []

@@ -13,11 +13,16 @@ speaking) and espeak-ng. Orca writes its
 debug log to the file named by ORCA_DEBUG_LOG, which COMMAND reads; COMMAND
 starts once Orca has said that it is on.
 
+With ORCA_TEST_BRAILLE set, Orca shows braille as well, on a display of
+brltty's (start_braille): each line the display shows is a line of the file
+named by BRAILLE_LOG.
+
 Everything else, and the promise to end every process started under it
 whatever happens, is support/servers.py's, whose runner this one extends.
 """
 
 import os
+import socket
 import subprocess
 import sys
 import threading
@@ -32,6 +37,10 @@ LOCALE = "ru_RU.UTF-8"
 # How long the slow starts (locale, sound server, Orca) may take on a loaded
 # machine: generous, since each ends as soon as its condition holds.
 START_WAIT = 60
+# The braille display's width: wider than any line of the lesson, so that
+# each line Orca puts out is shown, and read, whole (a learner's 40 cells
+# show it a part at a time, panned by the display's keys).
+BRAILLE_CELLS = 200
 
 
 def has_locale(name):
@@ -158,6 +167,28 @@ class OrcaRun(servers.Run):
             return False
         return b"SPEECH OUTPUT:" in log
 
+    def start_braille(self):
+        """brltty serving BrlAPI, for Orca's braille, on a socket numbered
+        as this run's X display (held for it alone), its display a virtual
+        one: each line brltty would put on a braille display is written, as
+        its text, to the file named by BRAILLE_LOG, one line of the file a
+        line of the display."""
+        number = self.env["DISPLAY"].lstrip(":")
+        state = os.path.join(self.work, "brltty")
+        os.mkdir(state)
+        display = os.path.join(state, "display")
+        log_path = os.path.join(self.work, "braille.log")
+        brltty = self.spawn("brltty", [
+            "brltty", "-n", "-e", "-q", "-f", "/dev/null", "-b", "vr",
+            "-d", f"server:{display}", "-x", "no", "-s", "no",
+            "-A", f"host=:{number},auth=none", "-U", state, "-W", state,
+            "-P", os.path.join(state, "pid"), "-l", "warning"])
+        self.wait_until(lambda: os.path.exists(display), brltty,
+                        "brltty did not make its display's socket", timeout=START_WAIT)
+        BrailleDisplay(display, log_path).start()
+        self.env.update({"BRLAPI_HOST": f":{number}", "BRLAPI_AUTH": "none",
+                         "BRAILLE_LOG": log_path})
+
     def main(self):
         self.args.atspi = True
         self.args.openbox = True
@@ -165,10 +196,66 @@ class OrcaRun(servers.Run):
 
     def start_window_manager(self):
         super().start_window_manager()
-        # Orca starts last: it needs the accessibility bus and the sound.
+        # Orca starts last: it needs the accessibility bus, the sound and,
+        # to show braille, the braille display.
         self.start_sound_server()
         self.start_speech()
+        if os.environ.get("ORCA_TEST_BRAILLE"):
+            self.start_braille()
         self.start_orca()
+
+
+class BrailleDisplay(threading.Thread):
+    """The display end of brltty's virtual braille driver: says it has
+    BRAILLE_CELLS cells and writes each text it is given to `log_path`, a
+    line a time, as it comes. The driver's protocol: lines of words and
+    quoted strings; "Visual" carries the text of the line."""
+
+    def __init__(self, socket_path, log_path):
+        super().__init__(daemon=True)
+        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.socket.connect(socket_path)
+        self.socket.sendall(f"cells {BRAILLE_CELLS}\n".encode())
+        self.log_path = log_path
+        open(log_path, "wb").close()
+
+    def run(self):
+        pending = b""
+        with open(self.log_path, "ab", buffering=0) as log:
+            while True:
+                chunk = self.socket.recv(65536)
+                if not chunk:
+                    return
+                pending += chunk
+                *lines, pending = pending.split(b"\n")
+                for line in lines:
+                    text = visual_text(line.rstrip(b"\r"))
+                    if text is not None:
+                        log.write(text.encode() + b"\n")
+
+
+def visual_text(line):
+    r"""The text of the driver's "Visual" line, None for any other line: its
+    quoted string with the escapes \\, \" and \Xhh undone (bytes of UTF-8)."""
+    word, _, rest = line.partition(b" ")
+    if word.lower() != b"visual":
+        return None
+    rest = rest.strip()
+    if not (rest.startswith(b'"') and rest.endswith(b'"')):
+        return None
+    quoted, text, i = rest[1:-1], bytearray(), 0
+    while i < len(quoted):
+        c = quoted[i:i + 1]
+        if c == b"\\" and quoted[i + 1:i + 2] in (b"X", b"x"):
+            text.append(int(quoted[i + 2:i + 4], 16))
+            i += 4
+        elif c == b"\\":
+            text += quoted[i + 1:i + 2]
+            i += 2
+        else:
+            text += c
+            i += 1
+    return text.decode("utf-8", errors="replace")
 
 
 if __name__ == "__main__":

@@ -340,6 +340,8 @@ def controls(window_node, origin=(0, 0)):
             child = node.getChildAtIndex(i)
             if child is None:
                 continue
+            if child.getRole() == pyatspi.ROLE_NOTIFICATION:
+                continue  # what the window says, never shown: no control
             role = roles.get(child.getRole())
             if role is not None:
                 found.append(_control(pyatspi, child, role, origin))

@@ -101,16 +101,8 @@ const PropertyTable<C>& commonControlProperties() {
       {"ShowHint", ownMember<C>(&C::showHint, &C::parentShowHint, boolean)},
       {"ParentShowHint", boolMember<C>(&C::parentShowHint)},
       {"AccessibleName", textMember<C>(&C::accessibleName)},
-      {"AccessibleAnnouncement",
-       [](C& c, const QJsonValue& v, const Place& at) {
-         if (!v.isArray()) at.fail("expected a list of control names");
-         for (const QJsonValue name : v.toArray()) {
-           if (!name.isString() || name.toString().isEmpty()) {
-             at.fail("expected a list of control names");
-           }
-           c.accessibleAnnouncement.push_back(name.toString().toStdString());
-         }
-       }},
+      {"AccessibleAnnouncement", namesMember<C>(&C::accessibleAnnouncement)},
+      {"AccessibleAnnouncementWhenHidden", namesMember<C>(&C::accessibleAnnouncementWhenHidden)},
   };
   return table;
 }

@@ -47,6 +47,8 @@ struct ControlDefinition {
   // the event that showed it is handled: what the controls named here say
   // in an announcement, in this order. Empty: nothing.
   std::vector<std::string> accessibleAnnouncement;
+  // The same, each time the program hides the control.
+  std::vector<std::string> accessibleAnnouncementWhenHidden;
   std::string hint;
   bool showHint = false;
   bool parentShowHint = true;

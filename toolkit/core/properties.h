@@ -5,6 +5,7 @@
 // Only the toolkit's sources include this: it speaks Qt's JSON.
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonValue>
 #include <any>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "toolkit/core/definition_values.h"
 #include "toolkit/core/exceptions.h"
@@ -75,6 +77,18 @@ Setter<Target> boolMember(bool Target::*member) {
 template <typename Target>
 Setter<Target> textMember(std::string Target::*member) {
   return [member](Target& t, const QJsonValue& v, const Place& at) { t.*member = text(v, at); };
+}
+// A list of control names, none of them empty.
+template <typename Target>
+Setter<Target> namesMember(std::vector<std::string> Target::*member) {
+  return [member](Target& t, const QJsonValue& v, const Place& at) {
+    if (!v.isArray()) at.fail("expected a list of control names");
+    for (const QJsonValue name : v.toArray()) {
+      if (!name.isString() || name.toString().isEmpty())
+        at.fail("expected a list of control names");
+      (t.*member).push_back(name.toString().toStdString());
+    }
+  };
 }
 // A value of the control's own, so no longer its parent's: Color and
 // ParentColor, Font and ParentFont, ShowHint and ParentShowHint, ...
