@@ -10,6 +10,8 @@
 
 #include "toolkit/accessible_control.h"
 #include "toolkit/appearance.h"
+#include "toolkit/application_core.h"
+#include "toolkit/platform.h"
 
 namespace toolkit {
 
@@ -50,7 +52,7 @@ Placement placeOnScreen(const QPoint& designed, const QSize& outerSize) {
   if (!screen) return {designed, outerSize};
   const double ratio = screen->devicePixelRatio();
   const int reserve = std::abs(ratio - std::round(ratio)) > 0.01 ? 1 : 0;
-  const QRect area = screen->availableGeometry();
+  const QRect area = platform().availableArea(*screen);
   const QSize size = outerSize.boundedTo(area.size() - QSize(reserve, reserve));
   return {keptWithin(area, screen->geometry().topLeft() + designed, size + QSize(reserve, reserve)),
           size};

@@ -10,11 +10,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLocale>
+#include <QRect>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QStyleHints>
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -282,6 +285,32 @@ void Platform::setIconName(QWidget& window, const std::string& name) {
 // It is written again here, typed by what it holds.
 void Platform::setLegacyTitle(QWidget& window) {
   setLegacyText(window, XCB_ATOM_WM_NAME, window.windowTitle());
+}
+
+// KWin 6 on Xwayland, drawing X clients at the session's scale itself,
+// publishes _NET_WORKAREA in its own logical pixels rather than the X
+// screen's: at 150 % 0,0,853,643 on a 1280x1024 root. Qt divides that by the
+// ratio once more, and the area ends at the screen's edge divided by the
+// ratio (569 of 853). An area whose right or bottom edge, multiplied by the
+// ratio again, meets the screen's own is taken as such and multiplied back;
+// a real panel would have to cover a third of the screen at 150 % (half of
+// it at 200 %) for its area to end there.
+QRect Platform::availableArea(const QScreen& screen) const {
+  const QRect area = screen.availableGeometry();
+  const double ratio = screen.devicePixelRatio();
+  if (ratio < 1.01 || QGuiApplication::platformName() != QLatin1String("xcb")) return area;
+  const QRect whole = screen.geometry();
+  const QPoint from = area.topLeft() - whole.topLeft();
+  const QPoint to = area.bottomRight() + QPoint(1, 1) - whole.topLeft();
+  const auto meets = [ratio](int edge, int screenEdge) {
+    return edge < screenEdge && std::abs(edge * ratio - screenEdge) <= ratio;
+  };
+  if (!meets(to.x(), whole.width()) && !meets(to.y(), whole.height())) return area;
+  const auto scaled = [ratio](const QPoint& p) {
+    return QPoint(static_cast<int>(std::lround(p.x() * ratio)),
+                  static_cast<int>(std::lround(p.y() * ratio)));
+  };
+  return QRect(whole.topLeft() + scaled(from), whole.topLeft() + scaled(to) - QPoint(1, 1)) & whole;
 }
 
 std::string Platform::executablePath() const {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+class QRect;
+class QScreen;
 class QWidget;
 
 namespace toolkit {
@@ -60,6 +62,11 @@ class Platform {
   // Gives the window's caption to clients that read the legacy title as
   // well, in a form they decode in every locale.
   virtual void setLegacyTitle(QWidget& window);
+  // The part of `screen` that windows may cover, panels left out, in Qt's
+  // device-independent pixels: Qt's available geometry, mended where the
+  // window manager publishes its work area in other units than the X
+  // screen's (see the source).
+  virtual QRect availableArea(const QScreen& screen) const;
   // The executable file's full path; empty if the system does not say.
   virtual std::string executablePath() const;
   // Says `text` to assistive technology as an announcement from `source`,

@@ -63,10 +63,12 @@ def split_into_monitors(monitors):
 
 
 @contextlib.contextmanager
-def x_screen(width, height, dpi, monitors=None):
+def x_screen(width, height, dpi, monitors=None, work_area=None):
     """An X server with one screen of that size, divided into `monitors`
     (see split_into_monitors) where given, Xft.dpi set as a desktop sets it,
-    and openbox managing it; DISPLAY points at it meanwhile."""
+    and openbox managing it; DISPLAY points at it meanwhile. With
+    `work_area` (x, y, width, height), no window manager runs, and the
+    work area is published as given, as a window manager publishes it."""
     server, name, held = start_xvfb(announced, f"{width}x{height}x24")
     saved = os.environ.get("DISPLAY")
     os.environ["DISPLAY"] = name
@@ -76,16 +78,21 @@ def x_screen(width, height, dpi, monitors=None):
         resources.screen().root.change_property(
             resources.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8,
             f"Xft.dpi:\t{dpi}\n".encode())
+        if work_area:
+            resources.screen().root.change_property(
+                resources.intern_atom("_NET_WORKAREA"), Xatom.CARDINAL, 32, list(work_area))
         resources.sync()
         resources.close()
         if monitors:
             split_into_monitors(monitors)
-        manager = subprocess.Popen(OPENBOX, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
         screen = Screen()
-        managing = lambda: screen._property(screen.root, "_NET_SUPPORTING_WM_CHECK")
-        if not poll(managing, lambda v: v is not None and len(v) > 0):
-            raise RuntimeError("openbox did not start managing the screen")
+        if not work_area:
+            manager = subprocess.Popen(OPENBOX, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       preexec_fn=die_with_parent)
+            managing = lambda: screen._property(screen.root, "_NET_SUPPORTING_WM_CHECK")
+            if not poll(managing, lambda v: v is not None and len(v) > 0):
+                raise RuntimeError("openbox did not start managing the screen")
         yield screen
         screen.close()
     finally:
@@ -114,20 +121,22 @@ def announced(argv):
     return server, line
 
 
-def framed_window(width, height, dpi, monitors=None):
+def framed_window(width, height, dpi, monitors=None, work_area=None):
     """(x, y, width, height) of the framed lesson window on such a screen,
     once the window manager has framed it and the program has fitted it:
     at the designed outer size, scaled, or at the primary monitor's where
     that is smaller."""
     _, room, _ = primary_monitor(width, monitors)
-    with x_screen(width, height, dpi, monitors) as screen, Program(TETRAD) as program:
+    with x_screen(width, height, dpi, monitors, work_area) as screen, \
+            Program(TETRAD) as program:
         window = screen.wait_for_window(program, CAPTION)
         scale = dpi / 96
         fitted_size = [min(size * scale, limit)
                        for size, limit in zip(lesson.OUTER_AREA[2:], (room, height))]
         fitted = lambda a: all(abs(got - size) <= CAPPED for got, size in zip(a[2:], fitted_size))
         area = poll(lambda: screen.outer_area(window), fitted)
-        print(f"  Xft.dpi {dpi}, screen {width}x{height}, monitors {monitors}: "
+        print(f"  Xft.dpi {dpi}, screen {width}x{height}, monitors {monitors}, "
+              f"work area {work_area}: "
               f"{area[2]}x{area[3]} at {area[0]},{area[1]}", file=sys.stderr, flush=True)
         return area
 
@@ -163,6 +172,25 @@ class ScreenFit(unittest.TestCase):
                             ("x", x, w, left, room, designed[0], designed[2]),
                             ("y", y, h, 0, height, designed[1], designed[3])):
                         self.on_monitor(axis, at - start, size, room, place, designed_size)
+
+    def test_a_work_area_published_in_the_compositors_logical_pixels(self):
+        # KWin 6 on Xwayland, drawing X programs at the session's scale
+        # itself, publishes the work area in its own logical pixels, not the
+        # X screen's: at 150 % on a 1280x1024 screen with Plasma's panel
+        # 0,0,853,643, which Qt divides by the scale once more. The window
+        # stands at its designed place, scaled, where it fits in the area
+        # so meant, and is moved in by as little as it needs where not.
+        for dpi, area in ((144, (0, 0, 853, 643)), (192, (0, 0, 640, 472))):
+            with self.subTest(dpi=dpi, work_area=area):
+                scale = dpi / 96
+                x, y, w, h = framed_window(1280, 1024, dpi, work_area=area)
+                for axis, at, size, place, designed_size, end in (
+                        ("x", x, w, lesson.OUTER_AREA[0], lesson.OUTER_AREA[2], area[2]),
+                        ("y", y, h, lesson.OUTER_AREA[1], lesson.OUTER_AREA[3], area[3])):
+                    self.assertLessEqual(abs(size - designed_size * scale), ROUNDING,
+                                         f"{axis}: resized though it fits")
+                    self.assertLessEqual(abs(at - min(place, end - designed_size) * scale),
+                                         ROUNDING, f"{axis}: not at its place in the area")
 
     def on_monitor(self, axis, at, size, room, place, designed_size):
         """One axis of the framed window on the monitor: its place `at` from
