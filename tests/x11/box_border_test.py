@@ -12,6 +12,7 @@ and its font together, which the boxes' 29 px are.
     run_on_xvfb.py --openbox -- box_border_test.py PATH/TO/tetrad
 """
 
+import collections
 import glob
 import os
 import sys
@@ -75,6 +76,10 @@ def sides(shot, box, around):
     }
 
 
+# A box's place in the client area, as support.contrast reads a control.
+Box = collections.namedtuple("Box", "name x y width height role", defaults=("text",))
+
+
 class BoxBorders(SchemeTest):
     @classmethod
     def print_table(cls):
@@ -95,11 +100,15 @@ class BoxBorders(SchemeTest):
         windows.click(self.origin[0] + x + width // 2, self.origin[1] + y + height // 2)
 
     def borders(self):
-        """Each box's least side contrast against the window, by name."""
+        """Each box's least side contrast against the window, by name, once
+        every box is drawn with its text; None until then."""
         shot = self.screenshot()
+        if any(contrast.read(shot, box) is None or contrast.read(shot, box).ratio == 1
+               for box in self.boxes):
+            return None
         around = contrast.most_common_colour(shot)
-        return {name: min(sides(shot, lesson.area(name), around).values())
-                for name in contrast.BOXES}
+        return {box.name: min(sides(shot, lesson.area(box.name), around).values())
+                for box in self.boxes}
 
     def test_every_box_has_a_border_under_each_style(self):
         for style, settings in STYLES.items():
@@ -112,10 +121,12 @@ class BoxBorders(SchemeTest):
                     self.window = self.screen.wait_for_window(program, CAPTION)
                     self.manager.wait_until_active(self.window)
                     self.origin = self.screen.client_area(self.window)[:2]
+                    self.boxes = [Box(name, *lesson.area(name)) for name in contrast.BOXES]
                     # Every box shown: after both steps.
                     self.click("step1")
                     self.click("step2")
-                    seen = poll(self.borders, lambda b: min(b.values()) >= BOUNDARY)
+                    seen = poll(self.borders, lambda b: b is not None)
+                    self.assertIsNotNone(seen, f"{style}: the boxes were not all drawn")
                     self.table.append(f"{style}: " + ", ".join(
                         f"{name} {ratio:.2f}" for name, ratio in seen.items()))
                     for name, ratio in seen.items():
