@@ -54,6 +54,14 @@ void setReadableTextColor(QPalette& palette, QPalette::ColorRole text,
   }
 }
 
+QColor borderColor(const QPalette& palette, bool focused) {
+  const QColor own = palette.color(focused ? QPalette::Highlight : QPalette::Dark);
+  const QColor around = palette.color(QPalette::Window);
+  const Rgb drawn = readableOn({own.red(), own.green(), own.blue()},
+                               {around.red(), around.green(), around.blue()}, kBoundaryContrast);
+  return {drawn.red, drawn.green, drawn.blue};
+}
+
 namespace {
 
 // The fonts the definitions name come from another desktop. Where one is

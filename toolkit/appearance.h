@@ -29,6 +29,11 @@ Color textColor(const ControlDefinition& control);
 void setReadableTextColor(QPalette& palette, QPalette::ColorRole text,
                           QPalette::ColorRole background, const QColor& color);
 
+// The colour of a box's border in the palette's current group: its shadow
+// colour, or its selection colour for the box with the focus, darkened or
+// lightened by as little as makes it stand out from the window at 3:1.
+QColor borderColor(const QPalette& palette, bool focused);
+
 // The font at the definition's pixel height times `scale`. A family missing
 // here is replaced by its stand-in.
 QFont qtFont(const FontDefinition& font, double scale);

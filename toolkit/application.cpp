@@ -44,6 +44,7 @@ TApplication::TApplication(int argc, char** argv, std::unique_ptr<toolkit::Platf
   toolkit::setExceptionHandler([this](const std::exception_ptr& e) { handleException(e); });
   desktop.watchTerminationSignals([this] { terminate(); });
   desktop.keepStartupDensity();
+  desktop.followColourScheme();
   Application = this;
 }
 

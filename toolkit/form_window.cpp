@@ -10,6 +10,8 @@
 
 #include "toolkit/accessible_control.h"
 #include "toolkit/appearance.h"
+#include "toolkit/application_core.h"
+#include "toolkit/platform.h"
 
 namespace toolkit {
 
@@ -24,33 +26,42 @@ class AccessibleFormWindow final : public QAccessibleWidget {
 };
 
 // Where a window of `size` stands in `area` nearest to its designed place:
-// moved in by as little as it needs, never resized. A window larger than
-// the area keeps its top-left corner, and with it the title bar, in reach.
+// moved in by as little as it needs.
 QPoint keptWithin(const QRect& area, const QPoint& designed, const QSize& size) {
   const int x = std::min(designed.x(), area.x() + area.width() - size.width());
   const int y = std::min(designed.y(), area.y() + area.height() - size.height());
   return {std::max(x, area.x()), std::max(y, area.y())};
 }
 
-// The designed place, scaled with the screen, may put the framed window
-// past the screen's edge (large text on a small screen): the available
-// area (panels left out) of the screen the place lies on decides. At a
+struct Placement {
+  QPoint place;
+  QSize outerSize;
+};
+
+// The designed place counts from the primary monitor's top-left corner, as
+// the desktop's own programs open there, and the framed window stands
+// wholly in that monitor's available area (panels left out). Scaled with
+// the screen, it may be larger than that area (large text, a projector):
+// it is then given the area's size, so that the title bar with its buttons
+// stays on the monitor, and the form's scroll bars reach the rest. At a
 // fractional scale the frame and the client are each rounded to whole
 // pixels, which can make the framed window a pixel larger than its scaled
 // size: one device-independent pixel is kept in reserve there.
-QPoint placeOnScreen(const QPoint& designed, const QSize& outerSize) {
-  const QScreen* screen = QGuiApplication::screenAt(designed);
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  if (!screen) return designed;
+Placement placeOnScreen(const QPoint& designed, const QSize& outerSize) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {designed, outerSize};
   const double ratio = screen->devicePixelRatio();
   const int reserve = std::abs(ratio - std::round(ratio)) > 0.01 ? 1 : 0;
-  return keptWithin(screen->availableGeometry(), designed, outerSize + QSize(reserve, reserve));
+  const QRect area = platform().availableArea(*screen);
+  const QSize size = outerSize.boundedTo(area.size() - QSize(reserve, reserve));
+  return {keptWithin(area, screen->geometry().topLeft() + designed, size + QSize(reserve, reserve)),
+          size};
 }
 
 }  // namespace
 
 FormWindow::FormWindow(const FormDefinition& d, double scale, bool rightToLeft)
-    : scroll_(new QScrollArea(this)), client_(new QWidget), outerSize_(d.width, d.height) {
+    : scroll_(new QScrollArea(this)), client_(new QWidget) {
   installAccessibleInterface<FormWindow, AccessibleFormWindow>();
 
   setObjectName(QString::fromStdString(d.name));
@@ -92,7 +103,9 @@ FormWindow::FormWindow(const FormDefinition& d, double scale, bool rightToLeft)
   client_->setAutoFillBackground(false);
   scroll_->setWidget(client_);
 
-  move(placeOnScreen(QPoint(d.left, d.top), outerSize_));
+  const Placement placement = placeOnScreen(QPoint(d.left, d.top), QSize(d.width, d.height));
+  outerSize_ = placement.outerSize;
+  move(placement.place);
   resize(outerSize_);
   if (d.borderStyle != BorderStyle::Sizeable) setFixedSize(outerSize_);
   if (d.windowState == WindowState::Maximized) setWindowState(Qt::WindowMaximized);

@@ -8,11 +8,13 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStyleHints>
 #include <algorithm>
 
 #include "toolkit/announcer.h"
+#include "toolkit/appearance.h"
 #include "toolkit/application_core.h"
 #include "toolkit/core/exceptions.h"
 #include "toolkit/protected_call.h"
@@ -73,6 +75,19 @@ void MaskEditWidget::showModel() {
     // The one highlighted character, with the caret before it.
     setSelection(end, start - end);
   }
+}
+
+// Styles draw a line edit's frame faintly against the window (Fusion, GTK's
+// colours, every dark scheme) or not at all where the box is lower than its
+// frame and its font together (Breeze, for these boxes' 29 px). The box
+// draws its single border itself, over the style's outermost pixel, in a
+// colour that stands out from the window: the sizes and the text's place
+// stay the style's.
+void MaskEditWidget::paintEvent(QPaintEvent* event) {
+  QLineEdit::paintEvent(event);
+  QPainter painter(this);
+  painter.setPen(borderColor(palette(), hasFocus()));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void MaskEditWidget::checkFocusLeave() {

@@ -37,6 +37,7 @@ class MaskEditWidget final : public QLineEdit, public FocusLeaveCheck {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void sayRestoredText();

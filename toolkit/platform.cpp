@@ -10,11 +10,15 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLocale>
+#include <QPalette>
+#include <QRect>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QStyleHints>
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -199,6 +203,40 @@ std::map<std::string, std::int32_t> xsettingsIntegers() {
   return values;
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+// Adwaita-dark as Qt's GTK theme gives it on Debian 13 (Qt 6.8, GTK 3.24):
+// active and inactive alike, and the disabled group's greyed texts.
+QPalette adwaitaDark() {
+  const QColor face(0x32, 0x32, 0x32);
+  QPalette palette(face, face);
+  palette.setColor(QPalette::Light, QColor(0x3e, 0x3e, 0x3e));
+  palette.setColor(QPalette::Midlight, QColor(0x38, 0x38, 0x38));
+  palette.setColor(QPalette::Mid, QColor(0x38, 0x38, 0x38));
+  palette.setColor(QPalette::Dark, QColor(0x2c, 0x2c, 0x2c));
+  palette.setColor(QPalette::Shadow, QColor(0x02, 0x02, 0x02));
+  palette.setColor(QPalette::Base, face);
+  palette.setColor(QPalette::AlternateBase, QColor(0x2f, 0x2f, 0x2f));
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                          QPalette::BrightText, QPalette::HighlightedText}) {
+    palette.setColor(role, Qt::white);
+  }
+  palette.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+  palette.setColor(QPalette::Link, QColor(0x30, 0x8c, 0xc6));
+  palette.setColor(QPalette::ToolTipBase, QColor(0xff, 0xff, 0xdc));
+  palette.setColor(QPalette::ToolTipText, Qt::black);
+  palette.setColor(QPalette::PlaceholderText, QColor(0x9b, 0x9b, 0x9b));
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    palette.setColor(QPalette::Disabled, role, QColor(0x98, 0x98, 0x98));
+  }
+  return palette;
+}
+
+bool isDark(const QPalette& palette) {
+  return palette.color(QPalette::Window).lightness() <
+         palette.color(QPalette::WindowText).lightness();
+}
+#endif
+
 // GTK's own defaults: a cycle of 1200 ms, which Qt's 1000 ms stands in for
 // where the desktop says nothing, and a timeout of 10 s.
 constexpr int kGtkBlinkTimeoutSeconds = 10;
@@ -250,6 +288,27 @@ void Platform::keepStartupDensity() {
   qApp->installNativeEventFilter(&keeper);
 }
 
+void Platform::followColourScheme() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+  // Qt reads the portal's preference after start and again on each change;
+  // the theme's own palette is the application's until one is set here.
+  static bool darkened = false;
+  QStyleHints* hints = QGuiApplication::styleHints();
+  const auto follow = [hints] {
+    const bool dark = hints->colorScheme() == Qt::ColorScheme::Dark;
+    if (dark && !darkened && !isDark(QApplication::palette())) {
+      darkened = true;
+      QApplication::setPalette(adwaitaDark());
+    } else if (!dark && darkened) {
+      darkened = false;
+      QApplication::setPalette(QPalette());
+    }
+  };
+  QObject::connect(hints, &QStyleHints::colorSchemeChanged, qApp, follow);
+  follow();
+#endif
+}
+
 CaretBlink Platform::caretBlink() const {
   CaretBlink blink{QGuiApplication::styleHints()->cursorFlashTime(),
                    kGtkBlinkTimeoutSeconds * 1000};
@@ -282,6 +341,32 @@ void Platform::setIconName(QWidget& window, const std::string& name) {
 // It is written again here, typed by what it holds.
 void Platform::setLegacyTitle(QWidget& window) {
   setLegacyText(window, XCB_ATOM_WM_NAME, window.windowTitle());
+}
+
+// KWin 6 on Xwayland, drawing X clients at the session's scale itself,
+// publishes _NET_WORKAREA in its own logical pixels rather than the X
+// screen's: at 150 % 0,0,853,643 on a 1280x1024 root. Qt divides that by the
+// ratio once more, and the area ends at the screen's edge divided by the
+// ratio (569 of 853). An area whose right or bottom edge, multiplied by the
+// ratio again, meets the screen's own is taken as such and multiplied back;
+// a real panel would have to cover a third of the screen at 150 % (half of
+// it at 200 %) for its area to end there.
+QRect Platform::availableArea(const QScreen& screen) const {
+  const QRect area = screen.availableGeometry();
+  const double ratio = screen.devicePixelRatio();
+  if (ratio < 1.01 || QGuiApplication::platformName() != QLatin1String("xcb")) return area;
+  const QRect whole = screen.geometry();
+  const QPoint from = area.topLeft() - whole.topLeft();
+  const QPoint to = area.bottomRight() + QPoint(1, 1) - whole.topLeft();
+  const auto meets = [ratio](int edge, int screenEdge) {
+    return edge < screenEdge && std::abs(edge * ratio - screenEdge) <= ratio;
+  };
+  if (!meets(to.x(), whole.width()) && !meets(to.y(), whole.height())) return area;
+  const auto scaled = [ratio](const QPoint& p) {
+    return QPoint(static_cast<int>(std::lround(p.x() * ratio)),
+                  static_cast<int>(std::lround(p.y() * ratio)));
+  };
+  return QRect(whole.topLeft() + scaled(from), whole.topLeft() + scaled(to) - QPoint(1, 1)) & whole;
 }
 
 std::string Platform::executablePath() const {

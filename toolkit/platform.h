@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+class QRect;
+class QScreen;
 class QWidget;
 
 namespace toolkit {
@@ -48,6 +50,14 @@ class Platform {
   // XSETTINGS) would reach only part of it. The next start takes the new
   // size. Needs the Qt application.
   virtual void keepStartupDensity();
+  // Follows the desktop's dark preference where Qt reads it (GNOME's Dark
+  // style, through the settings portal) but its platform theme gives a
+  // light palette: Qt's GTK theme keeps the GTK theme's colours, which
+  // GNOME 48's Dark leaves light. The application then takes the dark
+  // palette GTK's Adwaita-dark gives through that theme, and lets it go
+  // when the preference changes back. Needs the Qt application; nothing
+  // before Qt 6.5, which reads no preference.
+  virtual void followColourScheme();
   // How the desktop has text carets blink, as GTK programs take it: the
   // XSETTINGS Net/CursorBlink, Net/CursorBlinkTime and Net/CursorBlinkTimeout
   // where a settings manager publishes them (GNOME's, Xfce's, KDE's for GTK
@@ -60,6 +70,11 @@ class Platform {
   // Gives the window's caption to clients that read the legacy title as
   // well, in a form they decode in every locale.
   virtual void setLegacyTitle(QWidget& window);
+  // The part of `screen` that windows may cover, panels left out, in Qt's
+  // device-independent pixels: Qt's available geometry, mended where the
+  // window manager publishes its work area in other units than the X
+  // screen's (see the source).
+  virtual QRect availableArea(const QScreen& screen) const;
   // The executable file's full path; empty if the system does not say.
   virtual std::string executablePath() const;
   // Says `text` to assistive technology as an announcement from `source`,

@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """The lesson program in GNOME's session under the user's own GNOME
-settings: the dark style (color-scheme 'prefer-dark'), the legacy
-applications' dark theme (gtk-theme 'Adwaita-dark') and high contrast (the
+settings: the legacy applications' dark theme (gtk-theme 'Adwaita-dark'),
+the dark style (color-scheme 'prefer-dark') and high contrast (the
 accessibility setting). The session runs as GNOME runs it: the settings in
 the user's dconf database, GNOME's settings daemon for X clients publishing
 them to the session's Xwayland, the desktop portal with GNOME's and GTK's
 back ends. Under each, the window takes the colours Qt gives in that session
 (the palette probe, run there), which the session's dark theme must make
 dark; where the desktop gives Qt nothing but its default palette, the
-default light look is kept, the credit line in its defined navy. At each
+default light look is kept, the credit line in its defined navy. Where Qt
+reads the settings portal's colour scheme (Qt 6.5 and later: Debian 13),
+the dark style, which leaves the GTK theme light, gives the window the dark
+theme's colours, at start and when it is switched while the window is open. At each
 step of the lesson every text reads at 4.5:1 or more, a disabled button
 shows the palette's disabled text colour and the selected number the
 palette's selection colours.
@@ -36,13 +39,18 @@ PROBE = None
 # Contrast): the key and the value, and the theme name GNOME's settings
 # daemon then publishes to X clients.
 STYLES = {
-    "prefer-dark": ("org.gnome.desktop.interface", "color-scheme", "prefer-dark", "Adwaita"),
     "Adwaita-dark": ("org.gnome.desktop.interface", "gtk-theme", "Adwaita-dark", "Adwaita-dark"),
+    "prefer-dark": ("org.gnome.desktop.interface", "color-scheme", "prefer-dark", "Adwaita"),
     "high contrast": ("org.gnome.desktop.a11y.interface", "high-contrast", "true", "HighContrast"),
 }
 # The style the session's dark theme must turn dark: what the recommended
 # platform theme is for.
 MUST_BE_DARK = "Adwaita-dark"
+
+# Whether Qt reads the portal's colour scheme: from Qt 6.5 on.
+QT_READS_COLOUR_SCHEME = tuple(int(n) for n in subprocess.run(
+    ["qtpaths6", "--qt-version"], check=True, capture_output=True, text=True,
+    timeout=waiting.WAIT).stdout.split(".")[:2]) >= (6, 5)
 
 # What a GNOME session tells the programs it starts of itself.
 SESSION = {"XDG_CURRENT_DESKTOP": "GNOME", "XDG_SESSION_DESKTOP": "gnome",
@@ -136,6 +144,7 @@ class GnomeStyles(contrast.ReadableTexts, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.table, cls.themes = [], []
+        cls.dark_palette = None  # the dark theme's, once read
         work = os.environ["X11_TEST_WORK_DIR"]
         # Qt's own palette, outside any desktop: what "nothing given" means.
         outside = {k: v for k, v in os.environ.items()
@@ -185,12 +194,14 @@ class GnomeStyles(contrast.ReadableTexts, unittest.TestCase):
         contrast.print_table("style", cls.table)
 
     def use_style(self, style):
-        """The user's settings with this one style set, once the session
-        has taken it."""
+        """The user's settings with this one style set (none: GNOME's
+        defaults), once the session has taken it."""
         for schema, key, _, _ in STYLES.values():
             gsettings("reset", schema, key)
-        schema, key, value, theme = STYLES[style]
-        gsettings("set", schema, key, value)
+        theme = "Adwaita"
+        if style is not None:
+            schema, key, value, theme = STYLES[style]
+            gsettings("set", schema, key, value)
         dark = 1 if style == "prefer-dark" else 0
         taken = waiting.poll(lambda: (published_theme(self.screen), portal_color_scheme()),
                              lambda seen: seen == (theme, dark))
@@ -225,18 +236,14 @@ class GnomeStyles(contrast.ReadableTexts, unittest.TestCase):
         if style == MUST_BE_DARK:
             self.assertTrue(darkness(palette), f"{style}: Qt gives no dark palette; "
                             "is Qt's GTK platform theme (qt6-gtk-platformtheme) installed?")
+            type(self).dark_palette = palette
+        if style == "prefer-dark" and QT_READS_COLOUR_SCHEME:
+            # GNOME's dark style, as its own dark programs take it.
+            self.assertIsNotNone(self.dark_palette, "the dark theme's colours were not read")
+            palette, nothing_given = self.dark_palette, False
 
         with Program(TETRAD) as program:
-            self.window = self.screen.wait_for_window(program, CAPTION)
-            active = waiting.poll(self.screen.active_window, lambda w: w == self.window.id)
-            self.assertEqual(active, self.window.id, "GNOME did not activate the window")
-            self.origin = self.screen.client_area(self.window)[:2]
-            self.window_node = windows.top_level_nodes(windows.accessible_application(program))[0]
-            # GTK, started inside the program by Qt's GTK theme, would add an
-            # empty application of its own for the same process.
-            self.assertEqual(windows.accessible_applications_of(program.pid), [("tetrad", "Qt")],
-                             f"{style}: the program's applications on the accessibility bus")
-
+            self.open_window(program, style)
             seen = self.check_step(style, "start", contrast.START, palette)
             self.assertEqual(contrast.hex_colour(contrast.most_common_colour(self.screenshot())),
                              contrast.hex_colour(palette[("active", "button")]),
@@ -249,6 +256,41 @@ class GnomeStyles(contrast.ReadableTexts, unittest.TestCase):
             self.check_step(style, "step 1", contrast.AFTER_STEP1, palette)
             windows.press_button(self.window_node, contrast.NAMES["step2"])
             self.check_step(style, "step 2", contrast.AFTER_STEP2, palette)
+
+    def test_the_dark_style_switched_while_the_window_is_open(self):
+        if not QT_READS_COLOUR_SCHEME:
+            self.skipTest("this Qt reads no colour scheme from the desktop")
+        self.use_style("Adwaita-dark")
+        session = dict(os.environ, QT_QPA_PLATFORM="xcb")
+        dark = contrast.probe_palette(PROBE, session)
+        self.use_style(None)
+        light = contrast.probe_palette(PROBE, session)
+        with Program(TETRAD) as program:
+            self.open_window(program, "default")
+            self.check_step("default", "start", contrast.START, light)
+            windows.press_button(self.window_node, contrast.NAMES["step1"])
+            for style, palette in (("prefer-dark", dark), (None, light)):
+                self.use_style(style)
+                face = contrast.hex_colour(palette[("active", "button")])
+                shown_face = waiting.poll(
+                    lambda: contrast.hex_colour(contrast.most_common_colour(self.screenshot())),
+                    lambda colour: colour == face)
+                self.assertEqual(shown_face, face, f"switched to {style or 'default'}: the "
+                                 "window's colour")
+                self.check_step(f"switched to {style or 'default'}", "step 1",
+                                contrast.AFTER_STEP1, palette)
+
+    def open_window(self, program, style):
+        """Waits for the program's window, active, and its accessible node."""
+        self.window = self.screen.wait_for_window(program, CAPTION)
+        active = waiting.poll(self.screen.active_window, lambda w: w == self.window.id)
+        self.assertEqual(active, self.window.id, "GNOME did not activate the window")
+        self.origin = self.screen.client_area(self.window)[:2]
+        self.window_node = windows.top_level_nodes(windows.accessible_application(program))[0]
+        # GTK, started inside the program by Qt's GTK theme, would add an
+        # empty application of its own for the same process.
+        self.assertEqual(windows.accessible_applications_of(program.pid), [("tetrad", "Qt")],
+                         f"{style}: the program's applications on the accessibility bus")
 
 
 if __name__ == "__main__":

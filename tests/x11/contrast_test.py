@@ -54,7 +54,11 @@ def write_scheme(folder, scheme):
             f.write("ForegroundNormal=%d,%d,%d\n\n" % foreground)
 
 
-class Contrast(contrast.ReadableTexts, windows.ManagedScreenTest):
+class SchemeTest(windows.ManagedScreenTest):
+    """Tests that start the program in sessions of the user's colours, one
+    after another under one window manager, and read its client area from
+    the screen; each prints its `table` at the end (print_table)."""
+
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -66,7 +70,7 @@ class Contrast(contrast.ReadableTexts, windows.ManagedScreenTest):
     @classmethod
     def tearDownClass(cls):
         cls.environment.stop()
-        contrast.print_table("palette", cls.table)
+        cls.print_table()
         super().tearDownClass()
 
     def use_scheme(self, name):
@@ -85,6 +89,12 @@ class Contrast(contrast.ReadableTexts, windows.ManagedScreenTest):
         x, y, width, height = self.screen.client_area(self.window)
         image = self.screen.root.get_image(x, y, width, height, X.ZPixmap, 0xffffffff)
         return image.data, width
+
+
+class Contrast(contrast.ReadableTexts, SchemeTest):
+    @classmethod
+    def print_table(cls):
+        contrast.print_table("palette", cls.table)
 
     def click(self, seen, name):
         control = seen[name][0]

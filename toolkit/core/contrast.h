@@ -17,6 +17,10 @@ struct Rgb {
 // The least ratio at which text reads (WCAG 2, level AA, normal text).
 inline constexpr double kReadableContrast = 4.5;
 
+// The least ratio at which a control's boundary stands out from what lies
+// around it (WCAG 2.1, non-text contrast).
+inline constexpr double kBoundaryContrast = 3.0;
+
 // WCAG 2's contrast ratio of the two colours' relative luminances: 1 to 21.
 double contrastRatio(const Rgb& a, const Rgb& b);
 
