@@ -1,14 +1,13 @@
 #!/usr/bin/python3
 """The toolkit's one naming rule, held in every file of toolkit/: at global
-scope stand only the lesson's own names, those the README's "Names:"
-paragraph lists (`TApplication`, `TForm`, ...), the definitions of their
-members, forward declarations of Qt's classes, and C functions (`extern
-"C"`, whose names no namespace holds). Everything else is
-inside `namespace toolkit { ... }`, and nothing is defined from outside it
-by a qualified name (`bool toolkit::f() {...}` at global scope). Prints
-each file and line that breaks it.
+scope stand only the lesson's own names (LESSON_NAMES below: `TApplication`,
+`TForm`, ...), the definitions of their members, forward declarations of
+Qt's classes, and C functions (`extern "C"`, whose names no namespace
+holds). Everything else is inside `namespace toolkit { ... }`, and nothing
+is defined from outside it by a qualified name (`bool toolkit::f() {...}` at
+global scope). Prints each file and line that breaks it.
 
-    toolkit_names.py README.md toolkit/
+    toolkit_names.py toolkit/
 """
 
 import pathlib
@@ -18,13 +17,28 @@ import sys
 IDENTIFIER = r"[A-Za-z_]\w*"
 
 
-def lesson_names(readme):
-    """The names listed in the README's paragraph that begins "Names:"."""
-    paragraph = re.search(r"^Names:(.*?)(?:\n\n|\Z)", readme, re.S | re.M)
-    if not paragraph:
-        sys.exit('README: no paragraph beginning "Names:"')
-    listed = re.search(r"\((.*?)\)", paragraph.group(1), re.S)
-    return set(re.findall(r"`(" + IDENTIFIER + ")`", listed.group(1) if listed else ""))
+# What a program built on the toolkit uses, named as the lesson names it: the
+# one list of the toolkit's global names. A new global name is added here, on
+# purpose; toolkit/README.md shows the rule.
+LESSON_NAMES = frozenset(
+    {
+        "TApplication",
+        "Application",
+        "TForm",
+        "TControl",
+        "TLabel",
+        "TButton",
+        "TMaskEdit",
+        "TObject",
+        "TComponent",
+        "TNotifyEvent",
+        "THandlers",
+        "Exception",
+        "EAbort",
+        "EResNotFound",
+        "EDBEditError",
+    }
+)
 
 
 def without_comments_and_literals(source):
@@ -111,12 +125,9 @@ def faults(path, names):
 
 
 def main():
-    readme, folder = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
-    names = lesson_names(readme.read_text(encoding="utf-8"))
-    if not names:
-        sys.exit('README: the "Names:" paragraph lists no names')
+    folder = pathlib.Path(sys.argv[1])
     files = sorted(p for p in folder.rglob("*") if p.suffix in (".h", ".cpp"))
-    found = [f for path in files for f in faults(path, names)]
+    found = [f for path in files for f in faults(path, LESSON_NAMES)]
     print("\n".join(found) or f"{len(files)} files keep the naming rule")
     return 1 if found else 0
 
