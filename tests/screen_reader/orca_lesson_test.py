@@ -242,7 +242,7 @@ class LessonHeard(windows.ManagedScreenTest):
             speech.wait_for("Третья тетрада", "Shift+Tab back")
             windows.type_text("1")
             press("Tab")
-            # The box as the README gives it: Orca's word for an alert, the
+            # The box as docs/desktops.md gives it: Orca's word for an alert, the
             # message whole, which labels the box (Orca 48 adds the box's
             # title after it), then the button by its caption.
             message = "тревога Invalid input value.  Use escape key to abandon changes."
