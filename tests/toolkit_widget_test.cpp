@@ -331,11 +331,11 @@ TEST(EventLoopTooltipClock, EachTimingCallsOnceWhatItsLatestStartGaveUnlessStopp
 
 // What happens to the control under a shown tip, and whether the tip stays.
 struct UnderThePointer {
-  const char* what;
+  const char* name;
   std::function<void(TProbeForm&)> move;
   bool stays;
 };
-void PrintTo(const UnderThePointer& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const UnderThePointer& c, std::ostream* os) { *os << c.name; }
 
 class TooltipWhenItsControlMoves : public TooltipTest,
                                    public testing::WithParamInterface<UnderThePointer> {};
@@ -372,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnderThePointer{"TheWindowMovedALittle",
                         [](TProbeForm& f) { f.window().move(f.window().pos() + QPoint(3, 3)); },
                         true}),
-    [](const testing::TestParamInfo<UnderThePointer>& p) { return std::string(p.param.what); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TooltipTest, NoneForADisabledButtonOrOneWithoutShowHint) {
   pointAway();
