@@ -324,7 +324,7 @@ TEST(EventLoopTooltipClock, EachTimingCallsOnceWhatItsLatestStartGaveUnlessStopp
   clock.start(Clock::kWatch, 1, record("stopped watch"));
   clock.stop(Clock::kWatch);
   bool over = false;
-  QTimer::singleShot(30, [&over] { over = true; });
+  QTimer::singleShot(10, [&over] { over = true; });
   ASSERT_TRUE(QTest::qWaitFor([&over] { return over; }, 1000));
   EXPECT_EQ(calls, (std::vector<std::string>{"display", "wait"}));
 }
