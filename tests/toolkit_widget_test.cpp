@@ -348,7 +348,7 @@ TEST_P(TooltipWhenItsControlMoves, GoesAsSoonAsItsControlIsNoLongerUnderThePoint
   ASSERT_TRUE(tipShown("Short tip"));
   clock->advance(200);  // a while after the tip came
   c.move(*form);
-  clock->advance(300);
+  clock->advance(300);  // "at once" to the eye; a tip that stays is still there
   if (c.stays) {
     EXPECT_TRUE(tipShown("Short tip"));
   } else {
