@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <QWindow>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -453,65 +454,72 @@ TEST_F(Lesson, EveryControlThatTakesTheFocusHasANameForAScreenReader) {
   EXPECT_EQ(f->Label8->caption(), "цифрами, получаем результат:");
 }
 
+// Does `action` (one of QAccessibleActionInterface's names) on the control,
+// as an assistive technology would.
+void actOn(const TControl* control, const QString& action) {
+  QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control->widget());
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->actionInterface(), nullptr);
+  ASSERT_TRUE(node->actionInterface()->actionNames().contains(action)) << action.toStdString();
+  node->actionInterface()->doAction(action);
+}
+
 // An action of an assistive technology (a screen reader, a switch device)
 // runs the box's exit check as a click or Tab does, with the same outcome.
-TEST_F(Lesson, AssistiveTechnologyActionsRunTheExitCheckFirst) {
-  const auto act = [](const TControl* control, const QString& action) {
-    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control->widget());
-    ASSERT_NE(node, nullptr);
-    ASSERT_NE(node->actionInterface(), nullptr);
-    ASSERT_TRUE(node->actionInterface()->actionNames().contains(action)) << action.toStdString();
-    node->actionInterface()->doAction(action);
-  };
-  const QString press = QAccessibleActionInterface::pressAction();
-  const QString setFocus = QAccessibleActionInterface::setFocusAction();
-  struct Case {
-    const char* what;
-    bool converted;  // after step 2, where «Заново» is there
-    const char* control;
-    QString action;
-  };
-  const std::vector<Case> cases{
-      {"Press on «Шаг №2»", false, "step2", press},
-      {"Press on «Заново»", true, "renew", press},
-      {"SetFocus on «Шаг №2»", false, "step2", setFocus},
-      {"SetFocus on the next tetrad", false, "tetr0", setFocus},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    leftClick(*f->step1);
-    if (c.converted) leftClick(*f->step2);
-    leftClick(*f->tetr1);
-    key(*f, Qt::Key_A, Qt::ControlModifier);
-    typeText(*f, "0");
-    const auto* target = dynamic_cast<TControl*>(f->findComponent(c.control));
-    const std::string before = state();
-    const int beeps = testsupport::platform().beeps;
-    BoxCloser closer;
-    act(target, c.action);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.boxes.empty(); }, 1000));
-    EXPECT_EQ(closer.boxes[0].text, "Invalid input value.  Use escape key to abandon changes.");
-    EXPECT_EQ(testsupport::platform().beeps, beeps + 1);
-    EXPECT_EQ(state(), before) << "the handler ran";
-    EXPECT_EQ(f->window().focusWidget(), f->tetr1->widget());
-    EXPECT_EQ(f->tetr1->text(), "0   ");
-    EXPECT_EQ(lineEdit(f->tetr1)->selectedText(), " ");
-    f->window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f->window()));
-    // Once the edit is abandoned, the action goes ahead.
-    key(*f, Qt::Key_Escape);
-    act(target, c.action);
-    if (c.action == setFocus) {
-      EXPECT_TRUE(
-          QTest::qWaitFor([&] { return testsupport::focusWidget() == target->widget(); }, 1000));
-    } else {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return state() != before; }, 1000));
-    }
-    EXPECT_EQ(closer.boxes.size(), 1U);
+struct AssistiveAction {
+  const char* name;
+  bool converted;  // after step 2, where «Заново» is there
+  const char* control;
+  const QString& (*action)();
+};
+void PrintTo(const AssistiveAction& c, std::ostream* os) { *os << c.name; }
+
+class LessonAssistiveAction : public Lesson, public testing::WithParamInterface<AssistiveAction> {};
+
+TEST_P(LessonAssistiveAction, RunsTheExitCheckFirst) {
+  const AssistiveAction& c = GetParam();
+  const QString action = c.action();
+  leftClick(*f->step1);
+  if (c.converted) leftClick(*f->step2);
+  leftClick(*f->tetr1);
+  key(*f, Qt::Key_A, Qt::ControlModifier);
+  typeText(*f, "0");
+  const auto* target = dynamic_cast<TControl*>(f->findComponent(c.control));
+  const std::string before = state();
+  const int beeps = testsupport::platform().beeps;
+  BoxCloser closer;
+  actOn(target, action);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.boxes.empty(); }, 1000));
+  EXPECT_EQ(closer.boxes[0].text, "Invalid input value.  Use escape key to abandon changes.");
+  EXPECT_EQ(testsupport::platform().beeps, beeps + 1);
+  EXPECT_EQ(state(), before) << "the handler ran";
+  EXPECT_EQ(f->window().focusWidget(), f->tetr1->widget());
+  EXPECT_EQ(f->tetr1->text(), "0   ");
+  EXPECT_EQ(lineEdit(f->tetr1)->selectedText(), " ");
+  f->window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f->window()));
+  // Once the edit is abandoned, the action goes ahead.
+  key(*f, Qt::Key_Escape);
+  actOn(target, action);
+  if (action == QAccessibleActionInterface::setFocusAction()) {
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return testsupport::focusWidget() == target->widget(); }, 1000));
+  } else {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state() != before; }, 1000));
   }
+  EXPECT_EQ(closer.boxes.size(), 1U);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LessonAssistiveAction,
+    testing::Values(
+        AssistiveAction{"PressOnStep2", false, "step2", &QAccessibleActionInterface::pressAction},
+        AssistiveAction{"PressOnRenew", true, "renew", &QAccessibleActionInterface::pressAction},
+        AssistiveAction{"SetFocusOnStep2", false, "step2",
+                        &QAccessibleActionInterface::setFocusAction},
+        AssistiveAction{"SetFocusOnTheNextTetrad", false, "tetr0",
+                        &QAccessibleActionInterface::setFocusAction}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Lesson, ScrollBarsAppearWhenTheWindowIsSmallerThanItsControlsAndNothingMoves) {
   auto* scroll = f->window().findChild<QScrollArea*>();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -308,40 +309,70 @@ TEST_F(TooltipTest, AKeyOrAClickRemovesItAtOnce) {
   EXPECT_FALSE(QToolTip::isVisible());
 }
 
-TEST_F(TooltipTest, GoesAsSoonAsItsControlIsNoLongerUnderThePointer) {
-  struct Case {
-    const char* what;
-    std::function<void(TProbeForm&)> move;
-    bool stays;
+// The program's own clock, the event loop's timers: each timing calls once,
+// only what its latest start gave it, and nothing once stopped.
+TEST(EventLoopTooltipClock, EachTimingCallsOnceWhatItsLatestStartGaveUnlessStopped) {
+  using Clock = toolkit::TooltipClock;
+  toolkit::EventLoopTooltipClock clock;
+  std::vector<std::string> calls;
+  const auto record = [&calls](const char* what) {
+    return [&calls, what] { calls.push_back(what); };
   };
-  const std::vector<Case> cases{
-      {"the window moved away",
-       [](TProbeForm& f) { f.window().move(f.window().pos() + QPoint(300, 200)); }, false},
-      {"the button moved away",
-       [](TProbeForm& f) { f.hinted->widget()->move(f.hinted->widget()->pos() + QPoint(0, 60)); },
-       false},
-      {"the button hidden", [](TProbeForm& f) { f.hinted->setVisible(false); }, false},
-      {"the window moved a little",
-       [](TProbeForm& f) { f.window().move(f.window().pos() + QPoint(3, 3)); }, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    pointAway();
-    pointAt(*form->hinted);
-    clock->advance(kTooltipWaitMs);
-    ASSERT_TRUE(tipShown("Short tip"));
-    c.move(*form);
-    // The watch on the control's place runs on the event loop's timer.
-    if (c.stays) {
-      QTest::qWait(300);
-      EXPECT_TRUE(tipShown("Short tip"));
-    } else {
-      EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 300));
-    }
+  clock.start(Clock::kWait, 5, record("replaced wait"));
+  clock.start(Clock::kWait, 5, record("wait"));
+  clock.start(Clock::kDisplay, 1, record("display"));
+  clock.start(Clock::kWatch, 1, record("stopped watch"));
+  clock.stop(Clock::kWatch);
+  bool over = false;
+  QTimer::singleShot(10, [&over] { over = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&over] { return over; }, 1000));
+  EXPECT_EQ(calls, (std::vector<std::string>{"display", "wait"}));
+}
+
+// What happens to the control under a shown tip, and whether the tip stays.
+struct UnderThePointer {
+  const char* name;
+  std::function<void(TProbeForm&)> move;
+  bool stays;
+};
+void PrintTo(const UnderThePointer& c, std::ostream* os) { *os << c.name; }
+
+class TooltipWhenItsControlMoves : public TooltipTest,
+                                   public testing::WithParamInterface<UnderThePointer> {};
+
+TEST_P(TooltipWhenItsControlMoves, GoesAsSoonAsItsControlIsNoLongerUnderThePointer) {
+  const UnderThePointer& c = GetParam();
+  pointAway();
+  pointAt(*form->hinted);
+  clock->advance(kTooltipWaitMs);
+  ASSERT_TRUE(tipShown("Short tip"));
+  clock->advance(200);  // a while after the tip came
+  c.move(*form);
+  clock->advance(300);  // "at once" to the eye; a tip that stays is still there
+  if (c.stays) {
+    EXPECT_TRUE(tipShown("Short tip"));
+  } else {
+    EXPECT_FALSE(QToolTip::isVisible());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, TooltipWhenItsControlMoves,
+    testing::Values(
+        UnderThePointer{"TheWindowMovedAway",
+                        [](TProbeForm& f) { f.window().move(f.window().pos() + QPoint(300, 200)); },
+                        false},
+        UnderThePointer{"TheButtonMovedAway",
+                        [](TProbeForm& f) {
+                          f.hinted->widget()->move(f.hinted->widget()->pos() + QPoint(0, 60));
+                        },
+                        false},
+        UnderThePointer{"TheButtonHidden", [](TProbeForm& f) { f.hinted->setVisible(false); },
+                        false},
+        UnderThePointer{"TheWindowMovedALittle",
+                        [](TProbeForm& f) { f.window().move(f.window().pos() + QPoint(3, 3)); },
+                        true}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TooltipTest, NoneForADisabledButtonOrOneWithoutShowHint) {
   pointAway();

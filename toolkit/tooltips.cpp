@@ -23,8 +23,6 @@ void EventLoopTooltipClock::start(Timing timing, int ms, std::function<void()> d
 void EventLoopTooltipClock::stop(Timing timing) { timers_.at(timing).stop(); }
 
 TooltipController::TooltipController() : clock_(std::make_unique<EventLoopTooltipClock>()) {
-  watch_.setInterval(kWatchMs);
-  connect(&watch_, &QTimer::timeout, this, [this] { watch(); });
   applyDesktopColours();
 }
 
@@ -53,7 +51,7 @@ void TooltipController::dismiss() {
 
 void TooltipController::hide() {
   clock_->stop(TooltipClock::kDisplay);
-  watch_.stop();
+  clock_->stop(TooltipClock::kWatch);
   if (!QToolTip::isVisible()) return;
   // hideText() fades the tip out after a delay; a click, a key or the end
   // of the display time removes it at once, so the tip window itself is
@@ -111,19 +109,21 @@ void TooltipController::wake() {
   // comes: the controller's clock hides the tip first.
   QToolTip::showText(pointer, widget->property("toolkitHint").toString(), widget);
   clock_->start(TooltipClock::kDisplay, kDisplayMs, [this] { hide(); });
-  watch_.start();
+  watchAgainLater();
+}
+
+void TooltipController::watchAgainLater() {
+  clock_->start(TooltipClock::kWatch, kWatchMs, [this] { watch(); });
 }
 
 // The visit ends when the control is no longer under the pointer, even if
 // the pointer never moved.
 void TooltipController::watch() {
-  if (!QToolTip::isVisible()) {
-    watch_.stop();
-    return;
-  }
+  if (!QToolTip::isVisible()) return;
   QWidget* widget = over_;
   if (widget && widget->isVisible() &&
       widget->rect().contains(widget->mapFromGlobal(QCursor::pos()))) {
+    watchAgainLater();
     return;
   }
   over_ = nullptr;

@@ -16,13 +16,14 @@
 
 namespace toolkit {
 
-// What the tooltip's two times run on: the wait before it shows and the
-// time it stays. The event loop's timers by default; a test puts a clock of
-// its own in their place and moves it on by hand, so that the times are
-// measured exactly and not as a loaded machine delivers timers.
+// What the tooltip's times run on: the wait before it shows, the time it
+// stays and the watch on its control's place while it is shown. The event
+// loop's timers by default; a test puts a clock of its own in their place
+// and moves it on by hand, so that the times are measured exactly and not
+// as a loaded machine delivers timers.
 class TooltipClock {
  public:
-  enum Timing { kWait, kDisplay, kTimingCount };
+  enum Timing { kWait, kDisplay, kWatch, kTimingCount };
   TooltipClock() = default;
   TooltipClock(const TooltipClock&) = delete;
   TooltipClock& operator=(const TooltipClock&) = delete;
@@ -60,7 +61,7 @@ class TooltipController final : public QObject {
   void applyDesktopColours();
   // A click or a key anywhere removes the tooltip at once.
   void dismiss();
-  // Runs the two times on `clock` from now on; null: the event loop's.
+  // Runs the times on `clock` from now on; null: the event loop's.
   void setClock(std::unique_ptr<TooltipClock> clock);
 
  protected:
@@ -70,10 +71,10 @@ class TooltipController final : public QObject {
   void wake();
   void restartWait(QWidget* widget, int ms);
   void watch();
+  void watchAgainLater();
   void hide();
 
   std::unique_ptr<TooltipClock> clock_;
-  QTimer watch_;
   QPointer<QWidget> over_;  // the hint control the pointer is on, if any
   bool shownThisVisit_ = false;
 };
