@@ -12,7 +12,7 @@ import re
 import sys
 import unittest
 
-from support import programs, waiting, windows
+from support import programs, waiting, window_manager, xdotool
 from support.programs import Program
 from support.lesson import CAPTION
 
@@ -78,7 +78,7 @@ def said(text):
     return re.compile(re.escape(text) + r"\.?")
 
 
-class LessonOnBraille(windows.ManagedScreenTest):
+class LessonOnBraille(window_manager.ManagedScreenTest):
     def tearDown(self):
         outcome = self._outcome.result
         if outcome.failures or outcome.errors:
@@ -89,14 +89,14 @@ class LessonOnBraille(windows.ManagedScreenTest):
         braille = Braille(os.environ["BRAILLE_LOG"])
         speech = Speech(os.environ["ORCA_DEBUG_LOG"])
         lines = Lines()
-        press = windows.press
+        press = xdotool.press
         with Program(TETRAD) as program:
             window = self.screen.wait_for_window(program, CAPTION)
             self.manager.wait_until_active(window)
             braille.wait_for("Исходное двоичное число: 111111111111 $l", "the start")
             speech.wait_for(re.compile(r"(.* )?выделен\.?"), "the start")
             speech.settle()
-            windows.type_text("101011110000")
+            xdotool.type_text("101011110000")
             braille.wait_for("Исходное двоичное число: 101011110000 $l", "typing")
             press("Tab")
             speech.wait_for("Шаг №1", "Tab")
@@ -128,7 +128,7 @@ class LessonOnBraille(windows.ManagedScreenTest):
                 press("Tab")
                 speech.wait_for(name, f"Tab to {name}")
             speech.settle()
-            windows.type_text("1")
+            xdotool.type_text("1")
             press("Tab")
             alert, focused = lines.error_box()
             shown = braille.wait_for(focused, "Tab out of an incomplete box")

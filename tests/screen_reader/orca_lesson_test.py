@@ -17,7 +17,7 @@ import sys
 import time
 import unittest
 
-from support import programs, waiting, windows
+from support import programs, waiting, window_manager, xdotool
 from support.programs import Program
 from support.lesson import CAPTION
 
@@ -150,7 +150,7 @@ def listeners_of_keys():
     return found
 
 
-class LessonHeard(windows.ManagedScreenTest):
+class LessonHeard(window_manager.ManagedScreenTest):
     def tearDown(self):
         # For a look at everything Orca did: its whole log kept where asked.
         keep = os.environ.get("ORCA_TEST_KEEP_LOG")
@@ -167,7 +167,7 @@ class LessonHeard(windows.ManagedScreenTest):
 
     def test_whole_lesson_from_the_keyboard(self):
         speech = Speech(os.environ["ORCA_DEBUG_LOG"])
-        press = windows.press
+        press = xdotool.press
         with Program(TETRAD) as program:
             window = self.screen.wait_for_window(program, CAPTION)
             self.manager.wait_until_active(window)
@@ -240,7 +240,7 @@ class LessonHeard(windows.ManagedScreenTest):
             # typed over its selected text, then Tab.
             press("shift+Tab")
             speech.wait_for("Третья тетрада", "Shift+Tab back")
-            windows.type_text("1")
+            xdotool.type_text("1")
             press("Tab")
             # The box as the README gives it: Orca's word for an alert, the
             # message whole, which labels the box (Orca 48 adds the box's
