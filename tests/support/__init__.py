@@ -11,6 +11,7 @@ speaks to:
 - accessibility: the program's controls, read from the accessibility tree;
 - programs: the program under test, alone or under strace;
 - waiting: the one way to wait for something;
+- log_reader: a log file read as it grows, with a cursor;
 - lesson: the window as designed;
 - contrast: every text's contrast, read from a picture of the window;
 - icons: the icon's pictures, read without Qt.
