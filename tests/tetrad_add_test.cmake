@@ -20,8 +20,8 @@
 #                         runner's own arguments (--timeout, --atspi...);
 #   gnome, kwin, xfce     the command in that desktop's session
 #                         (tests/desktops/run_desktop.py), likewise.
-# SANITIZER is what the test needs in the sanitizer build, where every
-# other test runs as it does without it:
+# SANITIZER is what the test needs in the sanitizer build beyond what every
+# test gets there (below); nothing without the sanitizers:
 #   X_LIBRARIES   asan.supp, for the system libraries only a real X server reaches;
 #   FULL_STACKS   whole stacks at each allocation, which the leak
 #                 suppressions of libraries that Qt's Wayland platform or a
