@@ -2,7 +2,7 @@
 """Runs one test's command with the sanitizers' reports in files of their
 own, then shows them and holds the leak suppressions the run used to what
 they matched when they were written. The sanitizer build runs every test
-of tests/ so.
+so (tetrad_add_test.cmake) but the fuzzer, which reads the reports itself.
 
     sanitizer_log.py RECORD TEST -- COMMAND [ARG...]
 

@@ -26,10 +26,10 @@ import unittest
 
 from Xlib import X
 
-from support import contrast, programs, waiting, windows
+from support import accessibility, contrast, programs, waiting, x_server
 from support.lesson import CAPTION
 from support.programs import Program
-from support.servers import die_with_parent
+from support.processes import die_with_parent
 
 TETRAD = None  # set from the command line
 PROBE = None
@@ -171,7 +171,7 @@ class GnomeStyles(contrast.ReadableTexts, unittest.TestCase):
                 preexec_fn=die_with_parent))
             if not waiting.poll(lambda: bus_name_owned(name), bool, interval=0.1):
                 raise RuntimeError(f"{argv[0]} did not take {name} on the session bus")
-        cls.screen = windows.Screen()
+        cls.screen = x_server.Screen()
         if leave_overview() != "(<false>,)":
             raise RuntimeError("GNOME Shell did not leave its overview")
 
@@ -252,9 +252,9 @@ class GnomeStyles(contrast.ReadableTexts, unittest.TestCase):
                 self.assertEqual(contrast.hex_colour(seen["Label2"][1].text),
                                  contrast.hex_colour(contrast.NAVY),
                                  f"{style}: the default light look keeps the credit line's navy")
-            windows.press_button(self.window_node, contrast.NAMES["step1"])
+            accessibility.press_button(self.window_node, contrast.NAMES["step1"])
             self.check_step(style, "step 1", contrast.AFTER_STEP1, palette)
-            windows.press_button(self.window_node, contrast.NAMES["step2"])
+            accessibility.press_button(self.window_node, contrast.NAMES["step2"])
             self.check_step(style, "step 2", contrast.AFTER_STEP2, palette)
 
     def test_the_dark_style_switched_while_the_window_is_open(self):
@@ -268,7 +268,7 @@ class GnomeStyles(contrast.ReadableTexts, unittest.TestCase):
         with Program(TETRAD) as program:
             self.open_window(program, "default")
             self.check_step("default", "start", contrast.START, light)
-            windows.press_button(self.window_node, contrast.NAMES["step1"])
+            accessibility.press_button(self.window_node, contrast.NAMES["step1"])
             for style, palette in (("prefer-dark", dark), (None, light)):
                 self.use_style(style)
                 face = contrast.hex_colour(palette[("active", "button")])
@@ -286,10 +286,11 @@ class GnomeStyles(contrast.ReadableTexts, unittest.TestCase):
         active = waiting.poll(self.screen.active_window, lambda w: w == self.window.id)
         self.assertEqual(active, self.window.id, "GNOME did not activate the window")
         self.origin = self.screen.client_area(self.window)[:2]
-        self.window_node = windows.top_level_nodes(windows.accessible_application(program))[0]
+        self.window_node = accessibility.top_level_nodes(
+            accessibility.accessible_application(program))[0]
         # GTK, started inside the program by Qt's GTK theme, would add an
         # empty application of its own for the same process.
-        self.assertEqual(windows.accessible_applications_of(program.pid), [("tetrad", "Qt")],
+        self.assertEqual(accessibility.accessible_applications_of(program.pid), [("tetrad", "Qt")],
                          f"{style}: the program's applications on the accessibility bus")
 
 

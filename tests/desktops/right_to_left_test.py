@@ -18,7 +18,7 @@ from PIL import Image
 
 from support import lesson, programs, waiting
 from support.programs import Program
-from support.windows import Screen
+from support.x_server import Screen
 from support.lesson import CAPTION
 from Xlib import X
 

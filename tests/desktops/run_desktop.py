@@ -27,7 +27,7 @@ import socket
 import subprocess
 import sys
 
-from support import servers
+from support import processes, servers
 from support.servers import accepts
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -103,7 +103,7 @@ class DesktopRun(servers.Run):
         # authority file and the shell's files in the runtime folder. Each try
         # ends everything the one before started and has a runtime folder of
         # its own.
-        before = servers.descendants()
+        before = processes.descendants()
         for attempt in range(1, 4):
             if attempt > 1:
                 runtime = os.path.join(self.work, f"runtime-{attempt}")
@@ -121,8 +121,8 @@ class DesktopRun(servers.Run):
                 if attempt == 3:
                     raise
                 servers.log(f"{e}; starting GNOME Shell again. Where it waits:\n"
-                            + "\n".join(servers.where_it_waits(pid)
-                                        for pid in sorted(servers.descendants() - before)))
+                            + "\n".join(processes.where_it_waits(pid)
+                                        for pid in sorted(processes.descendants() - before)))
                 servers.end_everything(keep=before)
         self.env["DESKTOP_PID"] = str(shell.pid)
         return f"GNOME Shell on {SOCKET}, Xwayland {self.env['DISPLAY']}"

@@ -21,7 +21,7 @@ import unittest
 
 from support import programs, waiting
 from support.programs import Traced
-from support.windows import Screen
+from support.x_server import Screen
 from support.lesson import CAPTION
 
 TETRAD = None  # set from the command line

@@ -12,9 +12,10 @@ import re
 import sys
 import unittest
 
-from support import programs, waiting, windows
+from support import programs, window_manager, xdotool
 from support.programs import Program
 from support.lesson import CAPTION
+from support.log_reader import LogReader
 
 from orca_lesson_test import SPEECH_WAIT, Speech, qt_version
 
@@ -23,39 +24,24 @@ TETRAD = None  # set from the command line
 ERROR = "Invalid input value.  Use escape key to abandon changes."
 
 
-class Braille:
-    """The lines brltty's display has shown so far, blanks at the end cut."""
+def display_lines(log):
+    """The display's lines, a line of the log each, blanks at the end cut."""
+    return [line.rstrip() for line in log.splitlines()]
+
+
+class Braille(LogReader):
+    """The lines brltty's display has shown so far."""
 
     def __init__(self, path):
-        self.path = path
-        self.seen = 0  # lines already handed out by wait_for
-
-    def lines(self):
-        try:
-            with open(self.path, encoding="utf-8", errors="replace") as f:
-                return [line.rstrip() for line in f.read().splitlines()]
-        except OSError:
-            return []
-
-    def skip(self):
-        """Hands out nothing of what was shown so far: what the next
-        wait_for returns begins after it."""
-        self.seen = len(self.lines())
+        super().__init__(path, display_lines, SPEECH_WAIT)
 
     def wait_for(self, wanted, what):
         """Waits until the display shows the line `wanted`, whole, after the
         lines handed out before; returns the new lines up to and including it."""
-        def shown(lines):
-            return wanted in lines
-
-        lines = waiting.poll(lambda: self.lines()[self.seen:], shown, timeout=SPEECH_WAIT,
-                             interval=0.1)
-        if not shown(lines):
-            raise AssertionError(f"after {what} the braille display did not show {wanted!r}; "
-                                 f"it showed {lines}")
-        last = len(lines) - 1 - lines[::-1].index(wanted)
-        self.seen += last + 1
-        return lines[:last + 1]
+        return self.wait_for_match(
+            lambda line: line == wanted,
+            lambda lines: f"after {what} the braille display did not show {wanted!r}; "
+                          f"it showed {lines}")
 
 
 class Lines:
@@ -78,7 +64,7 @@ def said(text):
     return re.compile(re.escape(text) + r"\.?")
 
 
-class LessonOnBraille(windows.ManagedScreenTest):
+class LessonOnBraille(window_manager.ManagedScreenTest):
     def tearDown(self):
         outcome = self._outcome.result
         if outcome.failures or outcome.errors:
@@ -89,14 +75,14 @@ class LessonOnBraille(windows.ManagedScreenTest):
         braille = Braille(os.environ["BRAILLE_LOG"])
         speech = Speech(os.environ["ORCA_DEBUG_LOG"])
         lines = Lines()
-        press = windows.press
+        press = xdotool.press
         with Program(TETRAD) as program:
             window = self.screen.wait_for_window(program, CAPTION)
             self.manager.wait_until_active(window)
             braille.wait_for("Исходное двоичное число: 111111111111 $l", "the start")
             speech.wait_for(re.compile(r"(.* )?выделен\.?"), "the start")
             speech.settle()
-            windows.type_text("101011110000")
+            xdotool.type_text("101011110000")
             braille.wait_for("Исходное двоичное число: 101011110000 $l", "typing")
             press("Tab")
             speech.wait_for("Шаг №1", "Tab")
@@ -128,7 +114,7 @@ class LessonOnBraille(windows.ManagedScreenTest):
                 press("Tab")
                 speech.wait_for(name, f"Tab to {name}")
             speech.settle()
-            windows.type_text("1")
+            xdotool.type_text("1")
             press("Tab")
             alert, focused = lines.error_box()
             shown = braille.wait_for(focused, "Tab out of an incomplete box")

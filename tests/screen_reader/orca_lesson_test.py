@@ -17,9 +17,10 @@ import sys
 import time
 import unittest
 
-from support import programs, waiting, windows
+from support import programs, waiting, window_manager, xdotool
 from support.programs import Program
 from support.lesson import CAPTION
+from support.log_reader import LogReader
 
 WINDOW_LINES = (CAPTION + " рамка.", CAPTION + " рамка")
 TETRAD = None  # set from the command line
@@ -29,20 +30,16 @@ SPEECH_WAIT = float(os.environ.get("ORCA_TEST_WAIT", "30"))
 SPEECH = re.compile(r"SPEECH OUTPUT: (?P<text>'(?:[^'\\]|\\.)*'|\"(?:[^\"\\]|\\.)*\")")
 
 
-class Speech:
+def spoken_lines(log):
+    """What Orca said, a line a "SPEECH OUTPUT:" of its debug log."""
+    return [ast.literal_eval(m.group("text")) for m in SPEECH.finditer(log)]
+
+
+class Speech(LogReader):
     """What Orca has said so far, read from its debug log."""
 
     def __init__(self, path):
-        self.path = path
-        self.heard = 0  # lines already handed out by wait_for
-
-    def lines(self):
-        try:
-            with open(self.path, encoding="utf-8", errors="replace") as f:
-                log = f.read()
-        except OSError:
-            return []
-        return [ast.literal_eval(m.group("text")) for m in SPEECH.finditer(log)]
+        super().__init__(path, spoken_lines, SPEECH_WAIT)
 
     def wait_for(self, wanted, what):
         """Waits until Orca has said a line that is `wanted` after the lines
@@ -52,24 +49,9 @@ class Speech:
         the program gave)."""
         if isinstance(wanted, str):
             wanted = re.compile(re.escape(wanted) + r"( .*)?")
-
-        def new_lines():
-            return self.lines()[self.heard:]
-
-        def matches(line):
-            return wanted.fullmatch(line) is not None
-
-        def said(lines):
-            return any(matches(line) for line in lines)
-
-        lines = waiting.poll(new_lines, said, timeout=SPEECH_WAIT, interval=0.1)
-        if not said(lines):
-            raise AssertionError(
-                f"after {what} Orca did not say {wanted.pattern!r}; it said {lines}")
-        last = max(i for i, line in enumerate(lines) if matches(line))
-        self.heard += last + 1
-        return lines[:last + 1]
-
+        return self.wait_for_match(
+            lambda line: wanted.fullmatch(line) is not None,
+            lambda lines: f"after {what} Orca did not say {wanted.pattern!r}; it said {lines}")
 
     def settle(self, quiet=0.5):
         """Waits until Orca has written nothing for `quiet` seconds: it has
@@ -89,9 +71,7 @@ class Speech:
             return time.monotonic() - since
 
         waiting.poll(quiet_for, lambda held: held >= quiet, timeout=SPEECH_WAIT, interval=0.05)
-        said = self.lines()[self.heard:]
-        self.heard += len(said)
-        return said
+        return self.skip()
 
 
 # Orca's words for a selection, in any form ("выделен", "не выделен",
@@ -150,7 +130,7 @@ def listeners_of_keys():
     return found
 
 
-class LessonHeard(windows.ManagedScreenTest):
+class LessonHeard(window_manager.ManagedScreenTest):
     def tearDown(self):
         # For a look at everything Orca did: its whole log kept where asked.
         keep = os.environ.get("ORCA_TEST_KEEP_LOG")
@@ -167,7 +147,7 @@ class LessonHeard(windows.ManagedScreenTest):
 
     def test_whole_lesson_from_the_keyboard(self):
         speech = Speech(os.environ["ORCA_DEBUG_LOG"])
-        press = windows.press
+        press = xdotool.press
         with Program(TETRAD) as program:
             window = self.screen.wait_for_window(program, CAPTION)
             self.manager.wait_until_active(window)
@@ -240,7 +220,7 @@ class LessonHeard(windows.ManagedScreenTest):
             # typed over its selected text, then Tab.
             press("shift+Tab")
             speech.wait_for("Третья тетрада", "Shift+Tab back")
-            windows.type_text("1")
+            xdotool.type_text("1")
             press("Tab")
             # The box as docs/desktops.md gives it: Orca's word for an alert, the
             # message whole, which labels the box (Orca 48 adds the box's

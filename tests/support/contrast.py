@@ -4,7 +4,7 @@ checked at each step of the lesson against the palette Qt gives in the
 session, as the palette probe (tests/x11/palette_probe) prints it.
 
 A test mixes ReadableTexts into its TestCase and gives it `window_node` (the
-window in the accessibility tree), `screen` and `window` (a support.windows
+window in the accessibility tree), `screen` and `window` (a support.x_server
 Screen and the window's X window), `table` (the lines it prints at the end)
 and `screenshot()`, the client area as (BGRA bytes, width in pixels).
 `origin`, the client area's place on the screen, is read again before each
@@ -15,7 +15,7 @@ import collections
 import subprocess
 import sys
 
-from support import waiting, windows
+from support import accessibility, waiting
 
 # The credit line's colour as the window defines it.
 NAVY = (0x00, 0x00, 0x80)
@@ -108,7 +108,7 @@ def is_selected(control):
 class ReadableTexts:
     def controls_by_name(self, shown_names):
         found = {}
-        for c in windows.controls(self.window_node, self.origin):
+        for c in accessibility.controls(self.window_node, self.origin):
             if not c.visible:
                 continue
             if c.role == "text":
@@ -118,7 +118,8 @@ class ReadableTexts:
                 if c.name == caption and name not in found:
                     found[name] = c
                     break
-        boxes = [c for c in windows.controls(self.window_node, self.origin) if c.role == "text"]
+        boxes = [c for c in accessibility.controls(self.window_node, self.origin)
+                 if c.role == "text"]
         found.update({name: box for name, box in zip(BOXES, boxes) if box.visible})
         return {name: found[name] for name in shown_names if name in found}
 

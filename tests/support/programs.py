@@ -10,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-from support.servers import die_with_parent, where_it_waits
+from support.processes import die_with_parent, where_it_waits
 from support.waiting import WAIT, poll
 
 

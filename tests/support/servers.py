@@ -19,7 +19,6 @@ Debian's /usr/bin/python3 on purpose: the tests it runs need its packages.
 """
 
 import argparse
-import ctypes
 import errno
 import fcntl
 import os
@@ -31,15 +30,10 @@ import sys
 import tempfile
 import time
 
+from support.processes import become_subreaper, descendants, die_with_parent
 from support.waiting import poll
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PR_SET_PDEATHSIG = 1
-PR_SET_CHILD_SUBREAPER = 36
-_libc = ctypes.CDLL(None, use_errno=True)
-
-# The tests' window manager with the tests' own settings.
-OPENBOX = ["openbox", "--sm-disable", "--config-file", os.path.join(HERE, "openbox-rc.xml")]
 
 
 # Tests that run side by side share /tmp/.X11-unix and the X lock files. An X
@@ -114,67 +108,6 @@ class Interrupted(Exception):
 
 def log(message):
     print(f"run_on_xvfb: {message}", file=sys.stderr, flush=True)
-
-
-def die_with_parent():
-    # Runs in each child before exec: should this script be killed outright
-    # (SIGKILL leaves it no chance to clean up), the child goes with it.
-    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
-
-
-def descendants():
-    """Ids of every living process below this one."""
-    parent_of = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", "rb") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        # The command name is in parentheses and may hold spaces or ')'.
-        fields = stat[stat.rindex(b")") + 2:].split()
-        parent_of[int(entry)] = int(fields[1])
-    below, frontier = set(), {os.getpid()}
-    while frontier:
-        frontier = {p for p, pp in parent_of.items() if pp in frontier and p not in below}
-        below |= frontier
-    return below
-
-
-def where_it_waits(pid):
-    """Each thread of the running process `pid` with its state and the kernel
-    function it sleeps in, and the threads' stacks where gdb is there to read
-    them: what a test prints of a program or server that hangs."""
-    lines = [f"process {pid} is still running; its threads:"]
-    try:
-        tasks = sorted(os.listdir(f"/proc/{pid}/task"), key=int)
-    except OSError:
-        tasks = []
-    for task in tasks:
-        try:
-            with open(f"/proc/{pid}/task/{task}/stat", "rb") as f:
-                stat = f.read().decode(errors="replace")
-            with open(f"/proc/{pid}/task/{task}/wchan", "rb") as f:
-                wchan = f.read().decode(errors="replace") or "-"
-        except OSError:
-            continue
-        thread = stat[stat.index("(") + 1:stat.rindex(")")]
-        state = stat[stat.rindex(")") + 2:].split()[0]
-        lines.append(f"  {task} {thread}: {state}, in {wchan}")
-    gdb = shutil.which("gdb")
-    if gdb:
-        try:
-            stacks = subprocess.run(
-                [gdb, "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
-                stdin=subprocess.DEVNULL, capture_output=True, text=True, errors="replace",
-                timeout=30)
-            lines += [ln for ln in stacks.stdout.splitlines()
-                      if ln.startswith(("#", "Thread "))]
-        except (subprocess.SubprocessError, OSError):
-            pass
-    return "\n".join(lines)
 
 
 def reap():
@@ -269,10 +202,17 @@ class Run:
         return self.start_x()
 
     def start_window_manager(self):
-        self.spawn("openbox", OPENBOX)
-        # Managing once it has put up its check window on the root.
-        self.wait_for(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                      lambda out: b"window id" in out, "openbox did not start managing the screen")
+        # Read only here: the runners of other displays need no X library.
+        from support.window_manager import WindowManager
+        from support.x_server import Screen
+
+        screen = Screen(self.env["DISPLAY"])
+        try:
+            # Started with the runner's log and environment; ended with
+            # everything else.
+            WindowManager(screen, start=lambda argv: self.spawn("openbox", argv)).__enter__()
+        finally:
+            screen.close()
 
     def wait_until(self, condition, proc, failure, timeout=60, interval=0.05):
         """Waits until condition() holds; fails when `proc`, which is to
@@ -452,7 +392,7 @@ def main(run=Run):
         args.command = args.command[1:]
     if not args.command:
         parser.error("no command given")
-    if _libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+    if not become_subreaper():
         log("cannot become a subreaper; orphaned grandchildren may be missed")
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, on_signal)

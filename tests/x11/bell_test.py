@@ -13,9 +13,9 @@ import threading
 import time
 import unittest
 
-from support import programs, waiting, windows
+from support import accessibility, programs, waiting, window_manager, xdotool
 from support.programs import Program
-from support.servers import die_with_parent
+from support.processes import die_with_parent
 from support.lesson import CAPTION
 
 TETRAD = None  # set from the command line
@@ -55,10 +55,10 @@ class Bells:
         self.reader.join()
 
 
-class Bell(windows.ManagedScreenTest):
+class Bell(window_manager.ManagedScreenTest):
     def box_text(self):
         """The number box's text, as assistive technology reads it."""
-        return next(c.text for c in windows.controls(self.window_node) if c.role == "text")
+        return next(c.text for c in accessibility.controls(self.window_node) if c.role == "text")
 
     def wait_for_text(self, text):
         shown = waiting.poll(self.box_text, lambda t: t == text)
@@ -72,20 +72,20 @@ class Bell(windows.ManagedScreenTest):
         with Program(TETRAD) as program:
             window = self.screen.wait_for_window(program, CAPTION)
             self.manager.wait_until_active(window)
-            self.window_node = windows.top_level_nodes(
-                windows.accessible_application(program))[0]
+            self.window_node = accessibility.top_level_nodes(
+                accessibility.accessible_application(program))[0]
             # The box starts focused with the whole number selected.
             self.wait_for_text("111111111111")
             bells = Bells()
             self.addCleanup(bells.close)
 
             # Typing over the selection blanks it and takes the digit.
-            windows.type_text("0")
+            xdotool.type_text("0")
             self.wait_for_text("0" + " " * 11)
             self.assertEqual(self.bells_after_quiet(bells), 0,
                              f"bells for an allowed digit: {bells.lines}")
 
-            windows.type_text("x")
+            xdotool.type_text("x")
             heard = waiting.poll(bells.count, lambda n: n > 0)
             self.assertGreater(heard, 0, f"no bell for a refused character; {program.describe()}")
             self.assertEqual(self.bells_after_quiet(bells), 1,

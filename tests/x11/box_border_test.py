@@ -18,7 +18,7 @@ import os
 import sys
 import unittest
 
-from support import contrast, lesson, programs, windows
+from support import contrast, lesson, programs, xdotool
 from support.lesson import CAPTION
 from support.programs import Program
 from support.waiting import poll
@@ -97,7 +97,7 @@ class BoxBorders(SchemeTest):
 
     def click(self, name):
         x, y, width, height = lesson.area(name)
-        windows.click(self.origin[0] + x + width // 2, self.origin[1] + y + height // 2)
+        xdotool.click(self.origin[0] + x + width // 2, self.origin[1] + y + height // 2)
 
     def borders(self):
         """Each box's least side contrast against the window, by name, once

@@ -19,7 +19,7 @@ import sys
 import time
 import unittest
 
-from support import lesson, programs, windows
+from support import lesson, programs, window_manager, xdotool
 from support.lesson import CAPTION
 from support.programs import Program
 from settings_change_test import SettingsManager
@@ -56,7 +56,7 @@ def wakeups(pid, seconds):
     return sum(count - before.get(thread, 0) for thread, count in after.items())
 
 
-class CaretBlink(windows.ManagedScreenTest):
+class CaretBlink(window_manager.ManagedScreenTest):
     def open_lesson(self, program):
         window = self.screen.wait_for_window(program, CAPTION)
         self.manager.wait_until_active(window)
@@ -65,7 +65,7 @@ class CaretBlink(windows.ManagedScreenTest):
 
     def click(self, name):
         x, y, width, height = lesson.area(name)
-        windows.click(self.origin[0] + x + width // 2, self.origin[1] + y + height // 2)
+        xdotool.click(self.origin[0] + x + width // 2, self.origin[1] + y + height // 2)
         return time.monotonic()
 
     def wait_until(self, moment):

@@ -13,9 +13,9 @@ import sys
 import time
 import unittest
 
-from support import icons, lesson, programs, windows
+from support import icons, lesson, programs, window_manager, xdotool
 from support.programs import Program
-from support.windows import Screen
+from support.x_server import Screen
 from support.lesson import CAPTION
 
 TETRAD = None  # set from the command line
@@ -72,14 +72,14 @@ class WithoutWindowManager(unittest.TestCase):
                       file=sys.stderr)
 
 
-class WithWindowManager(windows.ManagedScreenTest):
+class WithWindowManager(window_manager.ManagedScreenTest):
     def test_closing_through_the_window_manager_ends_the_program_with_zero(self):
         closes = {
             # What a taskbar or a pager does: asks the manager to close it.
             "wmctrl -c": lambda window: programs.command(
                 "wmctrl", "-i", "-c", f"{window.id:#x}"),
             # The manager's own key for closing the active window.
-            "Alt+F4": lambda window: windows.press("alt+F4"),
+            "Alt+F4": lambda window: xdotool.press("alt+F4"),
         }
         for how, close in closes.items():
             with self.subTest(how), Program(TETRAD) as program:

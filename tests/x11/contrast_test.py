@@ -17,7 +17,7 @@ from unittest import mock
 
 from Xlib import X
 
-from support import contrast, programs, windows
+from support import accessibility, contrast, programs, window_manager, xdotool
 from support.programs import Program
 from support.lesson import CAPTION
 
@@ -54,7 +54,7 @@ def write_scheme(folder, scheme):
             f.write("ForegroundNormal=%d,%d,%d\n\n" % foreground)
 
 
-class SchemeTest(windows.ManagedScreenTest):
+class SchemeTest(window_manager.ManagedScreenTest):
     """Tests that start the program in sessions of the user's colours, one
     after another under one window manager, and read its client area from
     the screen; each prints its `table` at the end (print_table)."""
@@ -98,7 +98,7 @@ class Contrast(contrast.ReadableTexts, SchemeTest):
 
     def click(self, seen, name):
         control = seen[name][0]
-        windows.click(self.origin[0] + control.x + control.width // 2,
+        xdotool.click(self.origin[0] + control.x + control.width // 2,
                       self.origin[1] + control.y + control.height // 2)
 
     def test_every_text_reads_under_each_palette_at_each_step(self):
@@ -109,7 +109,7 @@ class Contrast(contrast.ReadableTexts, SchemeTest):
                 self.window = self.screen.wait_for_window(program, CAPTION)
                 self.manager.wait_until_active(self.window)
                 self.origin = self.screen.client_area(self.window)[:2]
-                tops = windows.top_level_nodes(windows.accessible_application(program))
+                tops = accessibility.top_level_nodes(accessibility.accessible_application(program))
                 self.window_node = tops[0]
 
                 seen = self.check_step(scheme or "default", "start", contrast.START, palette)

@@ -14,7 +14,7 @@ from unittest import mock
 
 from support import programs
 from support.programs import Program
-from support.windows import Screen
+from support.x_server import Screen
 from support.lesson import CAPTION
 
 TETRAD = None  # set from the command line

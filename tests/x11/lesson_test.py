@@ -11,7 +11,7 @@ with its role, caption or text, and visible and enabled states.
 import collections
 import unittest
 
-from support import lesson, programs, waiting, windows
+from support import accessibility, lesson, programs, waiting, window_manager, xdotool
 from support.programs import Program
 
 TETRAD = None  # set from the command line
@@ -85,12 +85,12 @@ def differences(shown, expected):
     return faults
 
 
-class Lesson(windows.ManagedScreenTest):
+class Lesson(window_manager.ManagedScreenTest):
     def check(self, step, expected, focused):
         """Waits until the window shows `expected` with the focus on
         `focused` (None: on no control), and fails with every difference if it does not."""
         def faults():
-            shown = windows.controls(self.window_node, self.origin)
+            shown = accessibility.controls(self.window_node, self.origin)
             found = differences(shown, expected)
             focus = [name for c, name in zip(shown, expected) if c.focused]
             if focus != ([focused] if focused else []):
@@ -103,7 +103,7 @@ class Lesson(windows.ManagedScreenTest):
 
     def click(self, button):
         (x, y), (width, height) = START[button].position, START[button].size
-        windows.click(self.origin[0] + x + width // 2, self.origin[1] + y + height // 2)
+        xdotool.click(self.origin[0] + x + width // 2, self.origin[1] + y + height // 2)
 
     def test_whole_lesson_with_real_input(self):
         with Program(TETRAD) as program:
@@ -115,7 +115,7 @@ class Lesson(windows.ManagedScreenTest):
                                  lambda area: area == lesson.OUTER_AREA)
             self.assertEqual(outer, lesson.OUTER_AREA, "the window with its frame")
             self.origin = self.screen.client_area(window)[:2]
-            tops = windows.top_level_nodes(windows.accessible_application(program))
+            tops = accessibility.top_level_nodes(accessibility.accessible_application(program))
             self.assertEqual([n.name for n in tops], [lesson.CAPTION],
                              "one window in the tree, named by its caption")
             self.window_node = tops[0]
@@ -124,11 +124,11 @@ class Lesson(windows.ManagedScreenTest):
             self.assertEqual({name: shown[name].name for name in NAMES}, NAMES)
             self.assertEqual(shown["inDigit"].selection, [(0, 12)], "the whole number selected")
 
-            windows.type_text("101011110000")
+            xdotool.type_text("101011110000")
             typed = changed(START, inDigit={"text": "101011110000"})
             self.check("typing the number", typed, focused="inDigit")
 
-            windows.press("Tab")
+            xdotool.press("Tab")
             self.check("Tab", typed, focused="step1")
 
             self.click("step1")

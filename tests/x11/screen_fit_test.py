@@ -23,9 +23,11 @@ from Xlib import Xatom, display as xdisplay
 
 from support import lesson, programs
 from support.programs import Program
-from support.servers import OPENBOX, die_with_parent, start_xvfb
+from support.processes import die_with_parent
+from support.servers import start_xvfb
 from support.waiting import WAIT, poll
-from support.windows import Screen
+from support.window_manager import WindowManager
+from support.x_server import Screen
 from support.lesson import CAPTION
 
 TETRAD = None  # set from the command line
@@ -87,19 +89,14 @@ def x_screen(width, height, dpi, monitors=None, work_area=None):
             split_into_monitors(monitors)
         screen = Screen()
         if not work_area:
-            manager = subprocess.Popen(OPENBOX, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                       preexec_fn=die_with_parent)
-            managing = lambda: screen._property(screen.root, "_NET_SUPPORTING_WM_CHECK")
-            if not poll(managing, lambda v: v is not None and len(v) > 0):
-                raise RuntimeError("openbox did not start managing the screen")
+            manager = WindowManager(screen).__enter__()
         yield screen
         screen.close()
     finally:
-        for proc in (manager, server):
-            if proc is not None:
-                proc.terminate()
-                proc.wait()
+        if manager is not None:
+            manager.__exit__()
+        server.terminate()
+        server.wait()
         held.release()
         os.environ["DISPLAY"] = saved
 

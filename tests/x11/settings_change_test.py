@@ -29,9 +29,9 @@ import unittest
 from PIL import Image, ImageChops, ImageDraw
 from Xlib import X
 
-from support import contrast, programs, waiting, windows
+from support import accessibility, contrast, programs, waiting, window_manager, xdotool
 from support.programs import Program
-from support.servers import die_with_parent
+from support.processes import die_with_parent
 from support.lesson import CAPTION, OUTER_AREA
 
 TETRAD = None  # set from the command line
@@ -97,7 +97,7 @@ class SettingsManager:
         self.proc.wait()
 
 
-class SettingsChange(windows.ManagedScreenTest):
+class SettingsChange(window_manager.ManagedScreenTest):
     def face_colour(self):
         return contrast.probe_palette(PROBE)[("active", "button")]
 
@@ -154,7 +154,7 @@ class SettingsChange(windows.ManagedScreenTest):
         which the rectangle then takes in, one pixel beyond."""
         margin = 0 if self.scale == round(self.scale) else 1
         rectangles = []
-        for c in windows.controls(self.window_node):
+        for c in accessibility.controls(self.window_node):
             if c.visible and c.width > 0 and c.height > 0:
                 rectangles.append(((math.floor(c.x * self.scale) - self.origin[0] - margin,
                                     math.floor(c.y * self.scale) - self.origin[1] - margin,
@@ -180,9 +180,11 @@ class SettingsChange(windows.ManagedScreenTest):
         self.window = self.screen.wait_for_window(program, CAPTION)
         self.manager.wait_until_active(self.window)
         self.origin = self.screen.client_area(self.window)[:2]
-        self.window_node = windows.top_level_nodes(windows.accessible_application(program))[0]
+        self.window_node = accessibility.top_level_nodes(
+            accessibility.accessible_application(program))[0]
         # Screen pixels to one of Qt's device-independent pixels.
-        self.scale = self.screen.client_area(self.window)[2] / windows.extents(self.window_node)[2]
+        self.scale = (self.screen.client_area(self.window)[2]
+                      / accessibility.extents(self.window_node)[2])
 
     def test_a_density_change_while_open_waits_for_the_next_start(self):
         self.table = []
@@ -207,9 +209,9 @@ class SettingsChange(windows.ManagedScreenTest):
                                  "the window moved or was resized")
                 self.assert_no_unasked_hints("after the changes")
                 # Tab moves the focus on, typing fills the box it lands on.
-                windows.press("Tab")
-                windows.press("Tab")
-                windows.type_text("1")
+                xdotool.press("Tab")
+                xdotool.press("Tab")
+                xdotool.type_text("1")
                 self.assert_clean(self.steady_screenshot(), face, "after Tab and typing")
                 self.assertTrue(program.running(), program.describe())
             # The next start is laid out for 96 dpi: the designed outer size.

@@ -9,7 +9,7 @@ with exit code 1.
 
 import unittest
 
-from support import icons, programs, windows
+from support import accessibility, icons, programs, window_manager, xdotool
 from support.programs import Program
 
 PROGRAM = None  # set from the command line
@@ -17,7 +17,7 @@ PROGRAM = None  # set from the command line
 TITLE = "Startup_failure"
 
 
-class StartupFailure(windows.ManagedScreenTest):
+class StartupFailure(window_manager.ManagedScreenTest):
     def check_only_window_is_the_error_box(self, program, box):
         self.assertEqual(self.screen.windows_of(program.pid), [box],
                          "the error box is the only window")
@@ -34,12 +34,12 @@ class StartupFailure(windows.ManagedScreenTest):
 
     def test_error_box_then_exit_code_one(self):
         def click_ok(ok):
-            windows.click(ok.x + ok.width // 2, ok.y + ok.height // 2)
+            xdotool.click(ok.x + ok.width // 2, ok.y + ok.height // 2)
 
         dismissals = {
-            "Enter": lambda ok: windows.press("Return"),
+            "Enter": lambda ok: xdotool.press("Return"),
             "click on OK": click_ok,
-            "Alt+F4": lambda ok: windows.press("alt+F4"),
+            "Alt+F4": lambda ok: xdotool.press("alt+F4"),
         }
         for how, dismiss in dismissals.items():
             with self.subTest(how), Program(PROGRAM) as program:
@@ -47,9 +47,9 @@ class StartupFailure(windows.ManagedScreenTest):
                 self.manager.wait_until_active(box)
                 self.check_only_window_is_the_error_box(program, box)
 
-                tops = windows.top_level_nodes(windows.accessible_application(program))
+                tops = accessibility.top_level_nodes(accessibility.accessible_application(program))
                 self.assertEqual([(n.getRoleName(), n.name) for n in tops], [("alert", TITLE)])
-                label, ok = windows.controls(tops[0])
+                label, ok = accessibility.controls(tops[0])
                 self.assertEqual(
                     [(c.role, c.text, c.visible, c.enabled, c.focused) for c in (label, ok)],
                     [("label", "Resource TForm1 not found.", True, True, False),
@@ -67,7 +67,7 @@ class StartupFailure(windows.ManagedScreenTest):
             box = self.screen.wait_for_window(program)
             self.manager.wait_until_active(box)
             self.assertEqual(self.screen.caption(box).strip(), "")
-            windows.press("Return")
+            xdotool.press("Return")
             self.assertEqual(program.exit_code(), 1, program.describe())
 
 

@@ -16,7 +16,7 @@ import tempfile
 import unittest
 
 from support.programs import Traced
-from support.windows import Screen
+from support.x_server import Screen
 from support.lesson import CAPTION
 
 PROGRAM = None  # set from the command line
