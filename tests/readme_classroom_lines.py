@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""The README's lines for a classroom machine are packaging/classroom-machine's
+"""The README's lines for a classroom machine are scripts/classroom-machine's
 own: the indented block after "These are its lines" is the file from its
 `set -eu` on, so that what an administrator reads is what the machine check
 (scripts/check-classroom-machine) runs.
 
-    readme_classroom_lines.py README.md packaging/classroom-machine
+    readme_classroom_lines.py README.md scripts/classroom-machine
 """
 
 import sys
