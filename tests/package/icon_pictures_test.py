@@ -2,7 +2,7 @@
 """The package's 16 and 32 pixel icons, as the build made them from the
 window's XPM pictures, are those pictures pixel for pixel: each PNG and each
 XPM decoded by PIL, not by the Qt code that converted them. (The larger
-icons are the 32 pixel one scaled, which packaging/check-icon-scaling holds.)
+icons are the 32 pixel one scaled, which scripts/check-icon-scaling holds.)
 
     icon_pictures_test.py BUILT_ICONS_FOLDER
 """
