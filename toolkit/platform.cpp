@@ -7,7 +7,6 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
-#include <QAccessible>
 #include <QApplication>
 #include <QLocale>
 #include <QPalette>
@@ -373,20 +372,6 @@ std::string Platform::executablePath() const {
   std::error_code error;
   const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::string() : path.string();
-}
-
-bool Platform::announce(QWidget& source, const std::string& text) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-  // Qt 6.8's bridge sends it as AT-SPI's announcement, which Orca 48 says
-  // as it stands, without a role word before it.
-  QAccessibleAnnouncementEvent event(&source, QString::fromStdString(text));
-  QAccessible::updateAccessibility(&event);
-  return true;
-#else
-  (void)source;
-  (void)text;
-  return false;
-#endif
 }
 
 }  // namespace toolkit

@@ -79,7 +79,8 @@ class Platform {
   virtual std::string executablePath() const;
   // Says `text` to assistive technology as an announcement from `source`,
   // whatever holds the focus; false where the desktop has no such event for
-  // it (Qt before 6.8), and the caller says it another way.
+  // it (Qt before 6.8), and the caller says it another way. Defined beside
+  // the announcer (announcer.cpp).
   virtual bool announce(QWidget& source, const std::string& text);
 };
 
