@@ -1,5 +1,6 @@
 #include "toolkit/announcer.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QLabel>
 #include <QMetaObject>
@@ -7,6 +8,7 @@
 
 #include "toolkit/accessible_control.h"
 #include "toolkit/application_core.h"
+#include "toolkit/platform.h"
 
 namespace toolkit {
 
@@ -19,6 +21,27 @@ class AccessibleAnnouncer final : public QAccessibleWidget {
 };
 
 }  // namespace
+
+// The platform's announcement, defined here beside its one caller: which way
+// a text reaches the screen reader depends on Qt's version.
+// What Qt 6.8 does: its bridge sends an announcement event as AT-SPI's
+// announcement signal, which Orca 48 says as it stands, without a role word
+// before it, and flashes on the braille line as a message of its own. Qt
+// 6.4 has no such event: the platform declines, and the announcer shows its
+// notification object anew instead (Announcer::say).
+// Test: screen_reader_lesson and screen_reader_braille on Debian 13 (Orca
+// 48); on Debian 12 the same tests hear the notification object.
+bool Platform::announce(QWidget& source, const std::string& text) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  QAccessibleAnnouncementEvent event(&source, QString::fromStdString(text));
+  QAccessible::updateAccessibility(&event);
+  return true;
+#else
+  (void)source;
+  (void)text;
+  return false;
+#endif
+}
 
 Announcer::Announcer(QWidget* parent) {
   installAccessibleInterface<Announcer, AccessibleAnnouncer>();

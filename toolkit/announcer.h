@@ -18,8 +18,8 @@
 //
 // From Qt 6.8 on the bridge sends AT-SPI's announcement signal, which Orca
 // 48 says as it stands and flashes on the braille line as a message of its
-// own: there the platform announces it (Platform::announce), and the widget
-// is never shown.
+// own: there the platform announces it (Platform::announce, defined in
+// announcer.cpp), and the widget is never shown.
 #pragma once
 
 #include <QHash>

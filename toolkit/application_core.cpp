@@ -1,13 +1,13 @@
 #include "toolkit/application_core.h"
 
 #include <QEvent>
-#include <QPixmapCache>
 #include <exception>
 #include <utility>
 
 #include "toolkit/focus_rules.h"
 #include "toolkit/protected_call.h"
 #include "toolkit/translations.h"
+#include "toolkit/workarounds/pixmap_cache.h"
 
 namespace toolkit {
 
@@ -17,12 +17,7 @@ ApplicationCore::ApplicationCore(int& argc, char** argv, std::unique_ptr<Platfor
       platform_(std::move(platform)),
       tooltips_(std::make_unique<TooltipController>()) {
   opened();
-  // No pixmap cache. Qt's keeps the pieces its style and icons draw, and
-  // trims itself by a timer 30 s after its first entry: once on Qt 6.4, then
-  // every 10 s until it is empty on Qt 6.8. That woke a lesson left waiting
-  // long after its caret had stopped, where a repaint of this one small
-  // window draws those pieces again at no cost worth a wake-up.
-  QPixmapCache::setCacheLimit(0);
+  keepNoPixmapCache();
   caret_ = std::make_unique<CaretBlinker>(platform_->caretBlink());
   installQtTranslation();
   // The main form's close ends the program, not the last window's: an error

@@ -1,13 +1,9 @@
 #include "toolkit/display_opening.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -15,6 +11,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "toolkit/workarounds/qt_messages.h"
+#include "toolkit/workarounds/startup_environment.h"
 
 namespace toolkit {
 
@@ -33,51 +32,6 @@ std::atomic<bool> gShown = false;
 // with (read on the way to the no-display line).
 std::atomic<bool> gCompositorLost = false;
 
-// Qt 6.4 asks once, while it sets up the platform, whether the program runs
-// in a Flatpak, by looking for "flatpak-info" in the session's runtime
-// folder. Where the session gives none (XDG_RUNTIME_DIR unset: su, some
-// display managers, a plain startx), Qt warns and makes /tmp/runtime-<user>
-// for that one look. During the set-up Qt's temporary folder is therefore
-// /dev/null, beneath which no folder can ever be made: the look finds
-// nothing, makes nothing, and its two warnings, which name that path, are
-// dropped. Later Qt versions look at /.flatpak-info instead.
-constexpr char kNoTemporaryFolder[] = "/dev/null";
-std::atomic<bool> gTemporaryFolderReplaced = false;
-QByteArray gUsersTemporaryFolder;
-bool gUserHadTemporaryFolder = false;
-
-// Through Qt's own environment functions, which hold the lock Qt's threads
-// read the environment under.
-void keepRuntimeFolderUnmade() {
-  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
-  gUserHadTemporaryFolder = qEnvironmentVariableIsSet("TMPDIR");
-  gUsersTemporaryFolder = qgetenv("TMPDIR");
-  qputenv("TMPDIR", kNoTemporaryFolder);
-  gTemporaryFolderReplaced = true;
-}
-
-void restoreTemporaryFolder() {
-  if (!gTemporaryFolderReplaced.exchange(false)) return;
-  if (gUserHadTemporaryFolder) {
-    qputenv("TMPDIR", gUsersTemporaryFolder);
-  } else {
-    qunsetenv("TMPDIR");
-  }
-}
-
-// Qt 6.8 switches a session in the C locale (LANG=C, or none at all) to
-// C.UTF-8 itself and says so in four lines at every start; the switch is
-// what the program wants, so the lines are dropped.
-bool isAboutSwitchingToUtf8(const QString& message) {
-  return message.startsWith(QLatin1String("Detected locale \"")) &&
-         message.contains(QLatin1String("Qt depends on a UTF-8 locale"));
-}
-
-bool isAboutUnmadeRuntimeFolder(const QString& message) {
-  return gTemporaryFolderReplaced && message.startsWith(QLatin1String("QStandardPaths: ")) &&
-         message.contains(QLatin1String(kNoTemporaryFolder) + QLatin1String("/runtime-"));
-}
-
 std::string variable(const char* name) {
   const char* value = std::getenv(name);
   return std::string(name) + (value ? "=\"" + std::string(value) + "\"" : " unset");
@@ -88,23 +42,6 @@ std::string whatWasTried() {
       gChosenPlatforms.empty() ? variable("QT_QPA_PLATFORM")
                                : "platforms \"" + gChosenPlatforms + "\" for QT_QPA_PLATFORM unset";
   return platform + ", " + variable("WAYLAND_DISPLAY") + ", " + variable("DISPLAY");
-}
-
-// Qt 6.4 ends the process with code 1 after one of these warnings when the
-// compositor or the X server goes away under it.
-bool saysDisplayWentAway(const QString& message) {
-  return message.startsWith(QLatin1String("The Wayland connection broke")) ||
-         message.startsWith(QLatin1String("The Wayland connection experienced a fatal error")) ||
-         message.startsWith(QLatin1String("The X11 connection broke"));
-}
-
-// Qt 6.8 reports a compositor that closes the connection while Qt starts on
-// it only by this warning of its Wayland platform (no "connection broke"
-// comes); the platform then fails to load. It is the same warning when a
-// compositor offers no shell at all, which no desktop's does.
-bool saysCompositorGaveNoShell(const QMessageLogContext& context, const QString& message) {
-  return context.category && std::string_view(context.category) == "qt.qpa.wayland" &&
-         message.startsWith(QLatin1String("Loading shell integration failed"));
 }
 
 void sayDisplayWentAway() {
@@ -225,52 +162,14 @@ void choosePlatform() {
   }
 }
 
-// Where Qt takes GTK's platform theme (a GNOME session with
-// qt6-gtk-platformtheme), the theme starts GTK inside the program, and GTK
-// starts its own accessibility bridge: the program would be on the
-// accessibility bus twice, once as an empty GTK application beside Qt's,
-// and its start would wait on the bridge's blocking calls to the registry.
-// Qt's bridge alone speaks for the window; GTK's is kept off.
-void keepGtkBridgeOff() { ::setenv("NO_AT_BRIDGE", "1", 1); }
-
-// Where the session has no bus (ssh -X, a bare xinit, a guest or kiosk
-// session started without one), libdbus would start one the first time Qt
-// asks for the session bus, as its accessibility bridge does while the first
-// label takes its text: it runs dbus-launch (package dbus-x11), whose
-// daemon outlives the program, and which writes ~/.dbus/session-bus/, a
-// socket in /tmp and the runtime folder's dbus-1/. The program gives itself
-// instead an address beneath /dev/null, where no socket can ever be: every
-// connection to it fails at once and quietly, nothing is started, and Qt's
-// accessibility bridge, finding no bus, stays off (a screen reader would
-// have no bus to meet it on either). "No bus" is what libdbus takes as none:
-// DBUS_SESSION_BUS_ADDRESS unset or empty, and no socket of the user's own
-// at the runtime folder's "bus". Where there is a bus, nothing changes.
-constexpr char kNoSessionBus[] = "unix:path=/dev/null/bus";
-
-bool runtimeFolderHasBus() {
-  const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
-  struct stat status {};
-  return !folder.isEmpty() && ::stat((folder + "/bus").constData(), &status) == 0 &&
-         S_ISSOCK(status.st_mode) && status.st_uid == ::getuid();
-}
-
-void keepSessionBusUnstarted() {
-  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || runtimeFolderHasBus()) return;
-  qputenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus);
-}
-
 }  // namespace
 
 DisplayOpening::DisplayOpening(const char* programPath) {
   const std::string path = programPath ? programPath : "";
   gProgramName = path.substr(path.find_last_of('/') + 1);
-  // A display whose connection closes while Qt writes to it (an X server
-  // that refuses the program, or one that goes away at log-out) would end
-  // the program by SIGPIPE before anything could be said. Ignored, the write
-  // fails and Qt reports the broken connection, which the handler below
-  // turns into the one line or the quiet end.
-  std::signal(SIGPIPE, SIG_IGN);
   choosePlatform();
+  // What must stand before Qt starts (workarounds/startup_environment.h).
+  surviveClosedConnections();
   keepGtkBridgeOff();
   keepSessionBusUnstarted();
   keepRuntimeFolderUnmade();

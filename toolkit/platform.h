@@ -1,9 +1,11 @@
 // The desktop's answers to the questions the toolkit asks of it: the system
 // beep, whether controls read right to left, how the launcher asked the main
-// window to be shown, the termination signals, a window's icon name and
-// legacy title, the density kept from start, how text carets blink, the executable's path, and
-// announcements to assistive technology. One object, owned by the application core; tests put one
-// of their own in its place. What the toolkit does with the answers is left to its callers.
+// window to be shown, the termination signals, a window's icon name and legacy
+// title, the density kept from start, how text carets blink, the executable's
+// path, and announcements to assistive technology. One object, owned by the
+// application core; tests put one of their own in its place. What the toolkit
+// does with the answers is left to its callers. Where an answer mends what Qt
+// or X gives, the mending is in workarounds/, one file each.
 #pragma once
 
 #include <functional>
@@ -73,13 +75,14 @@ class Platform {
   // The part of `screen` that windows may cover, panels left out, in Qt's
   // device-independent pixels: Qt's available geometry, mended where the
   // window manager publishes its work area in other units than the X
-  // screen's (see the source).
+  // screen's (workarounds/x11_work_area.h).
   virtual QRect availableArea(const QScreen& screen) const;
   // The executable file's full path; empty if the system does not say.
   virtual std::string executablePath() const;
   // Says `text` to assistive technology as an announcement from `source`,
   // whatever holds the focus; false where the desktop has no such event for
-  // it (Qt before 6.8), and the caller says it another way.
+  // it (Qt before 6.8), and the caller says it another way. Defined beside
+  // the announcer (announcer.cpp).
   virtual bool announce(QWidget& source, const std::string& text);
 };
 
