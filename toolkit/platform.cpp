@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -124,24 +125,32 @@ void setLegacyText(QWidget& window, xcb_atom_t property, const QString& text) {
 
 // Drops the notices that the XSETTINGS manager changed its settings, before
 // Qt's X platform reads them: Qt takes a new Xft/DPI as a new density of
-// the screen at once, and it reaches the widgets in part only (a box
-// redrawn at the new size over a window laid out for the old one, with
-// pixels of the old drawing left beside it). The settings read at start
-// stay; the cursor theme, the other setting Qt reads there, waits for the
-// next start as well.
+// the screen at once, and it reaches the widgets in part only (Qt 6.4: a
+// box redrawn at the new size over a window laid out for the old one, with
+// pixels of the old drawing left beside it; Qt 6.8: the whole drawing at the
+// new size in the window's old size, the lower controls cut off). The
+// settings read at start stay; the cursor theme, the other setting Qt reads
+// there, waits for the next start as well. Each notice, and each change of
+// the X resources (which Qt reads at start only), is handed to `published`
+// once the event loop is back, for the density the desktop now publishes.
 class StartupSettingsKeeper final : public QAbstractNativeEventFilter {
  public:
-  explicit StartupSettingsKeeper(xcb_atom_t settings) : settings_(settings) {}
+  StartupSettingsKeeper(xcb_atom_t settings, std::function<void()> published)
+      : settings_(settings), published_(std::move(published)) {}
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
     if (eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-    return reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == settings_;
+    const xcb_atom_t atom = reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom;
+    if (atom != settings_ && atom != XCB_ATOM_RESOURCE_MANAGER) return false;
+    QMetaObject::invokeMethod(qApp, published_, Qt::QueuedConnection);
+    return atom == settings_;
   }
 
  private:
   xcb_atom_t settings_;
+  std::function<void()> published_;
 };
 
 // The XSETTINGS manager's integer settings, by name, as it publishes them
@@ -201,6 +210,50 @@ std::map<std::string, std::int32_t> xsettingsIntegers() {
   }
   std::free(reply);
   return values;
+}
+
+// The X resources' Xft.dpi (the first screen's RESOURCE_MANAGER, as xrdb
+// writes it); 0 where it is not set or not a number.
+double xresourcesDpi() {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection) return 0;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (!screen) return 0;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection,
+      xcb_get_property(connection, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0,
+                       1U << 20),
+      nullptr);
+  if (!reply) return 0;
+  const std::string resources(static_cast<const char*>(xcb_get_property_value(reply)),
+                              static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+  std::free(reply);
+  constexpr std::string_view kName = "Xft.dpi:";
+  double dpi = 0;
+  for (std::size_t line = 0; line < resources.size();) {
+    const std::size_t end = std::min(resources.find('\n', line), resources.size());
+    if (resources.compare(line, kName.size(), kName) == 0) {
+      const std::string value = resources.substr(line + kName.size(), end - line - kName.size());
+      char* parsed = nullptr;
+      const double number = std::strtod(value.c_str(), &parsed);
+      if (parsed != value.c_str() && std::isfinite(number) && number > 0) dpi = number;
+    }
+    line = end + 1;
+  }
+  return dpi;
+}
+
+// The density the desktop publishes to X clients, in dots per inch, as Qt's
+// X platform takes it at start: XSETTINGS' Xft/DPI (in 1024ths) where the
+// settings manager publishes it, else the X resources' Xft.dpi, else Qt's
+// own 96.
+double publishedDensity() {
+  const std::map<std::string, std::int32_t> settings = xsettingsIntegers();
+  if (auto dpi = settings.find("Xft/DPI"); dpi != settings.end() && dpi->second > 0) {
+    return dpi->second / 1024.0;
+  }
+  const double resources = xresourcesDpi();
+  return resources > 0 ? resources : 96.0;
 }
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
@@ -278,13 +331,23 @@ void Platform::watchTerminationSignals(std::function<void()> terminate) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
-void Platform::keepStartupDensity() {
+void Platform::keepStartupDensity(std::function<void(double ratio)> changed) {
   xcb_connection_t* connection = x11Connection();
   if (!connection) return;
   const xcb_atom_t settings = internAtom(connection, "_XSETTINGS_SETTINGS");
   if (settings == XCB_ATOM_NONE) return;
+  static std::function<void(double)> tell;
+  static double density = 0;
+  tell = std::move(changed);
+  density = publishedDensity();
   // Owned by the Qt application, which outlives every window.
-  static StartupSettingsKeeper keeper(settings);
+  static StartupSettingsKeeper keeper(settings, [] {
+    const double now = publishedDensity();
+    if (std::abs(now - density) < 0.5) return;
+    const double ratio = now / density;
+    density = now;
+    if (tell) tell(ratio);
+  });
   qApp->installNativeEventFilter(&keeper);
 }
 
