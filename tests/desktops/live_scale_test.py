@@ -51,20 +51,22 @@ TETRAD = None
 SETTLE = 1.0
 
 
-def version_of(argv, pattern):
-    out = subprocess.run(argv, capture_output=True, text=True, timeout=waiting.WAIT).stdout
-    found = re.search(pattern, out)
+def version_of(package):
+    """The installed Debian package's upstream version, as numbers."""
+    out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], capture_output=True,
+                         text=True, timeout=waiting.WAIT).stdout
+    found = re.match(r"(?:\d+:)?(\d+(?:\.\d+)*)", out)
     return tuple(int(n) for n in found.group(1).split(".")) if found else ()
 
 
 def skip_reason():
     """Why this release's desktop has no live scaling of X clients to test:
     measured on Debian 12."""
-    if DESKTOP == "kwin" and version_of(["kwin_wayland", "--version"], r"(\d+\.\d+)") < (6,):
+    if DESKTOP == "kwin" and version_of("kwin-wayland") < (6,):
         return ("KWin 5.27 rescales no X client's window with its scale: at 150 % its Xwayland "
                 "screen grows from 1280 to 1920 pixels and the window stays 544x338, drawn as it "
                 "was; nor does libkscreen's kscreen-doctor reach its outputs")
-    if DESKTOP == "gnome" and version_of(["gnome-shell", "--version"], r"(\d+)") < (48,):
+    if DESKTOP == "gnome" and version_of("gnome-shell") < (48,):
         return ("GNOME 43 scales no X client: at 200 % Xft/DPI 192 is published, the X screen "
                 "stays 2560x2048 and the window is drawn as it was, its title bar grown from "
                 "37 to 74 pixels")
