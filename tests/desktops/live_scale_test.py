@@ -24,7 +24,7 @@ At KWin's 150 %, KWin publishes its work area in its own logical pixels
 (0,0,853,683 on a 1280x1024 screen); the window still opens at its designed
 place scaled, 288,161, at its designed size scaled, 816x563.
 
-    run_desktop.py kwin -- live_scale_test.py kwin PATH/TO/tetrad
+    run_desktop.py kwin -- live_scale_test.py kwin PATH/TO/tetrad [-k while_open|150_percent]
     DESKTOP_MONITOR=2560x2048 run_desktop.py gnome -- live_scale_test.py gnome PATH/TO/tetrad
 """
 
@@ -86,6 +86,14 @@ def image_of(window):
         return Image.frombytes("RGB", (geometry.width, geometry.height), raw.data, "raw", "BGRX")
 
 
+def steady_size(window):
+    """Waits until the window's size has stayed the same for a while."""
+    size = None
+    while (now := window.get_geometry()) and (now.width, now.height) != size:
+        size = (now.width, now.height)
+        time.sleep(SETTLE / 2)
+
+
 def drawn_box(image):
     """Where the drawing ends: the box of the pixels unlike the bottom-right one."""
     corner = image.getpixel((image.width - 1, image.height - 1))
@@ -122,13 +130,18 @@ class Kwin:
         found = re.search(r"Scale: ([\d.]+)", self.listing())
         return float(found.group(1)) if found else None
 
-    def set_scale(self, scale, screen):
-        programs.command("kscreen-doctor", f"output.{self.output}.scale.{scale:g}")
+    def set_scale(self, scale, screen, window=None):
+        told = subprocess.run(["kscreen-doctor", f"output.{self.output}.scale.{scale:g}"],
+                              capture_output=True, text=True, timeout=waiting.WAIT)
         taken = waiting.poll(self.scale, lambda s: s == scale)
         if taken != scale:
-            raise RuntimeError(f"KWin did not take the scale {scale}: {taken}")
-        # What Plasma's font settings init, which KWin runs on each change of
-        # its scale for X clients, writes.
+            raise RuntimeError(f"KWin did not take the scale {scale}: {taken} (kscreen-doctor "
+                               f"ended {told.returncode}: {told.stdout}{told.stderr})")
+        # What Plasma's font settings init writes, which KWin starts as a
+        # program of its own on each change of its scale for X clients, just
+        # before it resizes their windows: its Xft.dpi comes once KWin is done.
+        if window is not None:
+            steady_size(window)
         subprocess.run(["xrdb", "-merge", "-nocpp"], input=f"Xft.dpi: {round(96 * scale)}\n",
                        text=True, check=True, timeout=waiting.WAIT)
 
@@ -150,7 +163,7 @@ class Gnome:
             "org.gnome.Mutter.DisplayConfig", method, parameters, None,
             Gio.DBusCallFlags.NONE, -1, None).unpack()
 
-    def set_scale(self, scale, screen):
+    def set_scale(self, scale, screen, window=None):
         from gi.repository import GLib
         serial, monitors, _, _ = self.call("GetCurrentState")
         connector = monitors[0][0][0]
@@ -222,8 +235,11 @@ class LiveScale(unittest.TestCase):
     def frame_area(self, window):
         """(x, y, width, height) of the window with its frame, by the frame
         extents the window manager publishes (KWin's are not windows)."""
+        extents = self.screen._property(window, "_NET_FRAME_EXTENTS")
+        if extents is None:
+            return None  # not framed yet
+        left, right, top, bottom = extents
         x, y, width, height = self.screen.client_area(window)
-        left, right, top, bottom = self.screen._property(window, "_NET_FRAME_EXTENTS")
         return x - left, y - top, width + left + right, height + top + bottom
 
     def test_a_scale_changed_while_open_leaves_the_window_whole(self):
@@ -235,7 +251,7 @@ class LiveScale(unittest.TestCase):
             self.table.append(f"{DESKTOP} at 100 %: client area {before.size}, "
                               f"drawn within {drawn_box(before)}")
             for scale in scales:
-                self.desktop.set_scale(scale, self.screen)
+                self.desktop.set_scale(scale, self.screen, window)
                 now = self.steady_image(window)
                 self.table.append(f"{DESKTOP} changed to {scale:.0%}: client area {now.size}, "
                                   f"drawn within {drawn_box(now)}")
@@ -260,7 +276,8 @@ class LiveScale(unittest.TestCase):
         with Program(TETRAD) as program:
             window = self.screen.wait_for_window(program, CAPTION)
             frame = waiting.poll(lambda: self.frame_area(window),
-                                 lambda a: abs(a[2] - OUTER_AREA[2] * 1.5) <= 2)
+                                 lambda a: a and abs(a[2] - OUTER_AREA[2] * 1.5) <= 2)
+            self.assertIsNotNone(frame, "KWin framed no window")
         self.table.append(f"a start at KWin's 150 % (work area {area}): {frame[2]}x{frame[3]} "
                           f"at {frame[0]},{frame[1]}")
         expected = [round(n * 1.5) for n in OUTER_AREA]
