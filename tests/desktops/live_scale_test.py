@@ -68,8 +68,8 @@ def skip_reason():
                 "was; nor does libkscreen's kscreen-doctor reach its outputs")
     if DESKTOP == "gnome" and version_of("gnome-shell") < (48,):
         return ("GNOME 43 scales no X client: at 200 % Xft/DPI 192 is published, the X screen "
-                "stays 2560x2048 and the window is drawn as it was, its title bar grown from "
-                "37 to 74 pixels")
+                "stays 2560x2048 and the window stays drawn at 100 %, its title bar grown from "
+                "37 to 74 pixels and its client area 37 pixels shorter")
     return None
 
 
@@ -288,4 +288,4 @@ class LiveScale(unittest.TestCase):
 if __name__ == "__main__":
     DESKTOP = sys.argv.pop(1)
     TETRAD = programs.take_program_argument()
-    unittest.main()
+    unittest.main(verbosity=2)
