@@ -1,5 +1,7 @@
 #include "toolkit/application.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <array>
 
 #include "toolkit/appearance.h"
@@ -43,7 +45,13 @@ TApplication::TApplication(int argc, char** argv, std::unique_ptr<toolkit::Platf
   QApplication::setWindowIcon(toolkit::storedIcon(QStringLiteral("MAINICON")));
   toolkit::setExceptionHandler([this](const std::exception_ptr& e) { handleException(e); });
   desktop.watchTerminationSignals([this] { terminate(); });
-  desktop.keepStartupDensity();
+  desktop.keepStartupDensity([](double ratio) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* form = dynamic_cast<toolkit::FormWindow*>(window)) {
+        form->keepSizeThroughDensityChange(ratio);
+      }
+    }
+  });
   desktop.followColourScheme();
   Application = this;
 }

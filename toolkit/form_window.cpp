@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
@@ -31,6 +32,14 @@ QPoint keptWithin(const QRect& area, const QPoint& designed, const QSize& size) 
   const int x = std::min(designed.x(), area.x() + area.width() - size.width());
   const int y = std::min(designed.y(), area.y() + area.height() - size.height());
   return {std::max(x, area.x()), std::max(y, area.y())};
+}
+
+// Whether a window manager that scales its windows by `ratio` turned the
+// size `before` into `now`: each side to within its rounding.
+bool scaledBy(const QSize& before, const QSize& now, double ratio) {
+  const auto near = [ratio](int from, int to) { return std::abs(from * ratio - to) <= 2.0; };
+  return before.isValid() && near(before.width(), now.width()) &&
+         near(before.height(), now.height());
 }
 
 struct Placement {
@@ -122,6 +131,16 @@ void FormWindow::updateScrollArea() {
 
 void FormWindow::takeFocus() { setFocus(Qt::OtherFocusReason); }
 
+void FormWindow::keepSizeThroughDensityChange(double ratio) {
+  pendingDensityRatio_ = 0;
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  if (scaledBy(sizeBeforeResize_, size(), ratio)) {
+    resize(sizeBeforeResize_);
+  } else {
+    pendingDensityRatio_ = ratio;
+  }
+}
+
 // The definition gives the outer size, frame included; the frame is known
 // only once the window manager has framed the window, and without one the
 // client area is the whole.
@@ -151,7 +170,20 @@ bool FormWindow::event(QEvent* event) {
       applyDesktopColours();
       if (onDesktopColoursChanged) onDesktopColoursChanged();
       break;
-    case QEvent::Resize:
+    case QEvent::Resize: {
+      const auto* resized = static_cast<QResizeEvent*>(event);
+      if (pendingDensityRatio_ != 0 &&
+          scaledBy(resized->oldSize(), resized->size(), pendingDensityRatio_)) {
+        // Given back once the window manager has finished its own change.
+        QMetaObject::invokeMethod(
+            this, [this, size = resized->oldSize()] { resize(size); }, Qt::QueuedConnection);
+      }
+      pendingDensityRatio_ = 0;
+      sizeBeforeResize_ = resized->oldSize();
+      scroll_->setGeometry(rect());
+      fitOuterSize();
+      break;
+    }
     case QEvent::Move:
     case QEvent::Show:
       scroll_->setGeometry(rect());

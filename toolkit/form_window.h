@@ -26,6 +26,14 @@ class FormWindow final : public QWidget {
   void setFirstFocus(QWidget* widget) { firstFocus_ = widget; }
   // Fits the scroll area's content to the area the controls cover.
   void updateScrollArea();
+  // The desktop's density changed by `ratio` while the window is open; the
+  // window keeps the density it was laid out for (see Platform). A window
+  // manager that rescales its windows along with the desktop (KWin on
+  // Xwayland, for its scale) gives this one its old size times `ratio`, just
+  // before or after saying so: the window gets back the size it had, and so
+  // stays the window it was rather than its old drawing in the corner of a
+  // larger one. Sizes the user gives it are its own.
+  void keepSizeThroughDensityChange(double ratio);
 
   std::function<void()> onClosed;
   // Told when the desktop's colours have changed while the window is open,
@@ -48,6 +56,10 @@ class FormWindow final : public QWidget {
   Color color_;
   bool activated_ = false;
   bool frameFitted_ = false;
+  // The size before the last resize, and the ratio of a density change told
+  // before the window manager rescaled the window (0: none pending).
+  QSize sizeBeforeResize_;
+  double pendingDensityRatio_ = 0;
 };
 
 }  // namespace toolkit

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -125,7 +126,9 @@ void Platform::watchTerminationSignals(std::function<void()> terminate) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
-void Platform::keepStartupDensity() { keepStartupXsettings(); }
+void Platform::keepStartupDensity(std::function<void(double ratio)> changed) {
+  keepStartupXsettings(std::move(changed));
+}
 
 void Platform::followColourScheme() { followDarkPreference(); }
 

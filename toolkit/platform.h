@@ -50,8 +50,11 @@ class Platform {
   // process's life: the window is laid out once, for them, and a change
   // made while it is open (the desktop's text-size setting, published over
   // XSETTINGS) would reach only part of it. The next start takes the new
-  // size. Needs the Qt application.
-  virtual void keepStartupDensity();
+  // size. Each density the desktop publishes meanwhile (XSETTINGS' Xft/DPI,
+  // or where no settings manager publishes one the X resources' Xft.dpi,
+  // which Plasma sets anew whenever its scale changes) is told to `changed`
+  // as its ratio to the one before. Needs the Qt application.
+  virtual void keepStartupDensity(std::function<void(double ratio)> changed);
   // Follows the desktop's dark preference where Qt reads it (GNOME's Dark
   // style, through the settings portal) but its platform theme gives a
   // light palette: Qt's GTK theme keeps the GTK theme's colours, which

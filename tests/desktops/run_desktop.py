@@ -33,8 +33,10 @@ from support.servers import accepts
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 SOCKET = "wayland-tetrad-desktop"
-# GNOME Shell's virtual monitor.
-GNOME_MONITOR = (1280, 1024)
+# GNOME Shell's virtual monitor: 1280x1024 unless DESKTOP_MONITOR names
+# another size (WxH): GNOME offers a scale of 200 % only where the monitor
+# is at least twice as large as its smallest logical size.
+GNOME_MONITOR = tuple(int(n) for n in os.environ.get("DESKTOP_MONITOR", "1280x1024").split("x"))
 
 
 def make_x_socket_folder():

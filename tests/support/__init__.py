@@ -10,6 +10,7 @@ speaks to:
 - xdotool: input sent through the X server as a user sends it;
 - accessibility: the program's controls, read from the accessibility tree;
 - programs: the program under test, alone or under strace;
+- settings: xsettingsd publishing the desktop's settings over XSETTINGS;
 - waiting: the one way to wait for something;
 - log_reader: a log file read as it grows, with a cursor;
 - lesson: the window as designed;

@@ -7,6 +7,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -180,6 +181,43 @@ TEST_F(ProbeTest, TabFollowsTabOrderAndSkipsDisabledButtons) {
   EXPECT_EQ(testsupport::focusWidget(), form->alien->widget());
   testsupport::key(*form, Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(testsupport::focusWidget(), form->boom->widget());
+}
+
+// A window manager that rescales its windows along with the desktop's
+// density (KWin on Xwayland) multiplies the window's size, just before or
+// after the density change is told; the window, which keeps the density it
+// was laid out for, takes its size back. A size the user gives it stays,
+// and so does the window where the window manager leaves it alone.
+TEST_F(ProbeTest, AWindowRescaledWithTheDesktopsDensityTakesItsSizeBack) {
+  struct Case {
+    const char* what;
+    double resizedBy;  // by the window manager or the user; 0: not resized
+    double told;       // the density's ratio, as the desktop publishes it
+    bool toldFirst;
+    bool sizeBack;
+  };
+  const std::vector<Case> cases{
+      {"rescaled to 150 %, then told", 1.5, 1.5, false, true},
+      {"told of 200 %, then rescaled", 2.0, 2.0, true, true},
+      {"rescaled from 150 % back to 100 %, then told", 2.0 / 3, 2.0 / 3, false, true},
+      {"told only, the window left alone", 0, 1.5, false, false},
+      {"resized by the user, then told", 1.3, 1.5, false, false},
+      {"told, then resized by the user", 1.3, 1.5, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    toolkit::FormWindow& window = form->window();
+    const QSize laidOut = window.size();
+    const QSize resized(static_cast<int>(std::lround(laidOut.width() * c.resizedBy)),
+                        static_cast<int>(std::lround(laidOut.height() * c.resizedBy)));
+    if (c.toldFirst) window.keepSizeThroughDensityChange(c.told);
+    if (c.resizedBy != 0) window.resize(resized);
+    if (!c.toldFirst) window.keepSizeThroughDensityChange(c.told);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), c.sizeBack || c.resizedBy == 0 ? laidOut : resized);
+  }
 }
 
 // The tooltip's times: the pointer at rest for 500 ms brings it, and it
