@@ -135,10 +135,18 @@ void FormWindow::keepSizeThroughDensityChange(double ratio) {
   pendingDensityRatio_ = 0;
   if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   if (scaledBy(sizeBeforeResize_, size(), ratio)) {
-    resize(sizeBeforeResize_);
+    giveSizeBack(sizeBeforeResize_);
   } else {
     pendingDensityRatio_ = ratio;
   }
+}
+
+// The window's own size, taken back from a window manager's rescaling. Its
+// resize is then told apart from the window manager's (see event()).
+void FormWindow::giveSizeBack(QSize own) {
+  if (size() == own) return;
+  givenBack_ = own;
+  resize(own);
 }
 
 // The definition gives the outer size, frame included; the frame is known
@@ -172,14 +180,24 @@ bool FormWindow::event(QEvent* event) {
       break;
     case QEvent::Resize: {
       const auto* resized = static_cast<QResizeEvent*>(event);
-      if (pendingDensityRatio_ != 0 &&
-          scaledBy(resized->oldSize(), resized->size(), pendingDensityRatio_)) {
-        // Given back once the window manager has finished its own change.
-        QMetaObject::invokeMethod(
-            this, [this, size = resized->oldSize()] { resize(size); }, Qt::QueuedConnection);
+      if (givenBack_.isValid() && resized->size() == givenBack_) {
+        // The window's own size given back: no rescaling by the window
+        // manager, so nothing a later density notice may be matched with.
+        // (Taken for one, a notice of the opposite ratio that comes before
+        // the window manager's next rescaling would undo the giving back.)
+        givenBack_ = QSize();
+        sizeBeforeResize_ = QSize();
+      } else {
+        if (pendingDensityRatio_ != 0 &&
+            scaledBy(resized->oldSize(), resized->size(), pendingDensityRatio_)) {
+          // Given back once the window manager has finished its own change.
+          QMetaObject::invokeMethod(
+              this, [this, size = resized->oldSize()] { giveSizeBack(size); },
+              Qt::QueuedConnection);
+        }
+        sizeBeforeResize_ = resized->oldSize();
       }
       pendingDensityRatio_ = 0;
-      sizeBeforeResize_ = resized->oldSize();
       scroll_->setGeometry(rect());
       fitOuterSize();
       break;

@@ -46,6 +46,7 @@ class FormWindow final : public QWidget {
 
  private:
   void fitOuterSize();
+  void giveSizeBack(QSize own);
   void takeFocus();
   void applyDesktopColours();
 
@@ -56,10 +57,13 @@ class FormWindow final : public QWidget {
   Color color_;
   bool activated_ = false;
   bool frameFitted_ = false;
-  // The size before the last resize, and the ratio of a density change told
-  // before the window manager rescaled the window (0: none pending).
+  // The size before the last resize other than a size given back, the
+  // ratio of a density change told before the window manager rescaled the
+  // window (0: none pending), and the size the window is giving itself back
+  // (invalid: none).
   QSize sizeBeforeResize_;
   double pendingDensityRatio_ = 0;
+  QSize givenBack_;
 };
 
 }  // namespace toolkit

@@ -220,6 +220,25 @@ TEST_F(ProbeTest, AWindowRescaledWithTheDesktopsDensityTakesItsSizeBack) {
   }
 }
 
+// KWin's scale changed twice while the window is open: to 200 %, rescaled
+// first and told after, then back to 100 %, told first and rescaled after.
+// The size the window gave itself back at 200 % is its own, not a rescaling
+// by the window manager: the notice of 100 % must not be matched with it.
+TEST_F(ProbeTest, ASizeGivenBackIsNotTakenForTheWindowManagersRescaling) {
+  toolkit::FormWindow& window = form->window();
+  const QSize laidOut = window.size();
+  window.resize(laidOut * 2);
+  window.keepSizeThroughDensityChange(2.0);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(window.size(), laidOut) << "at 200 %";
+  window.keepSizeThroughDensityChange(0.5);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.size(), laidOut) << "told of 100 %, not yet rescaled";
+  window.resize(laidOut / 2);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.size(), laidOut) << "at 100 %, once rescaled";
+}
+
 // The tooltip's times: the pointer at rest for 500 ms brings it, and it
 // stays 2,500 ms.
 constexpr int kTooltipWaitMs = 500;
