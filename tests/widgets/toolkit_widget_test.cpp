@@ -188,37 +188,40 @@ TEST_F(ProbeTest, TabFollowsTabOrderAndSkipsDisabledButtons) {
 // after the density change is told; the window, which keeps the density it
 // was laid out for, takes its size back. A size the user gives it stays,
 // and so does the window where the window manager leaves it alone.
-TEST_F(ProbeTest, AWindowRescaledWithTheDesktopsDensityTakesItsSizeBack) {
-  struct Case {
-    const char* what;
-    double resizedBy;  // by the window manager or the user; 0: not resized
-    double told;       // the density's ratio, as the desktop publishes it
-    bool toldFirst;
-    bool sizeBack;
-  };
-  const std::vector<Case> cases{
-      {"rescaled to 150 %, then told", 1.5, 1.5, false, true},
-      {"told of 200 %, then rescaled", 2.0, 2.0, true, true},
-      {"rescaled from 150 % back to 100 %, then told", 2.0 / 3, 2.0 / 3, false, true},
-      {"told only, the window left alone", 0, 1.5, false, false},
-      {"resized by the user, then told", 1.3, 1.5, false, false},
-      {"told, then resized by the user", 1.3, 1.5, true, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    toolkit::FormWindow& window = form->window();
-    const QSize laidOut = window.size();
-    const QSize resized(static_cast<int>(std::lround(laidOut.width() * c.resizedBy)),
-                        static_cast<int>(std::lround(laidOut.height() * c.resizedBy)));
-    if (c.toldFirst) window.keepSizeThroughDensityChange(c.told);
-    if (c.resizedBy != 0) window.resize(resized);
-    if (!c.toldFirst) window.keepSizeThroughDensityChange(c.told);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window.size(), c.sizeBack || c.resizedBy == 0 ? laidOut : resized);
-  }
+struct DensityChange {
+  const char* name;
+  double resizedBy;  // by the window manager or the user; 0: not resized
+  double told;       // the density's ratio, as the desktop publishes it
+  bool toldFirst;
+  bool sizeBack;
+};
+void PrintTo(const DensityChange& c, std::ostream* os) { *os << c.name; }
+
+class DensityChangeTest : public ProbeTest, public testing::WithParamInterface<DensityChange> {};
+
+TEST_P(DensityChangeTest, AWindowRescaledWithTheDesktopsDensityTakesItsSizeBack) {
+  const DensityChange& c = GetParam();
+  toolkit::FormWindow& window = form->window();
+  const QSize laidOut = window.size();
+  const QSize resized(static_cast<int>(std::lround(laidOut.width() * c.resizedBy)),
+                      static_cast<int>(std::lround(laidOut.height() * c.resizedBy)));
+  if (c.toldFirst) window.keepSizeThroughDensityChange(c.told);
+  if (c.resizedBy != 0) window.resize(resized);
+  if (!c.toldFirst) window.keepSizeThroughDensityChange(c.told);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.size(), c.sizeBack || c.resizedBy == 0 ? laidOut : resized);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DensityChangeTest,
+    testing::Values(DensityChange{"RescaledTo150ThenTold", 1.5, 1.5, false, true},
+                    DensityChange{"ToldOf200ThenRescaled", 2.0, 2.0, true, true},
+                    DensityChange{"RescaledFrom150BackTo100ThenTold", 2.0 / 3, 2.0 / 3, false,
+                                  true},
+                    DensityChange{"ToldOnlyTheWindowLeftAlone", 0, 1.5, false, false},
+                    DensityChange{"ResizedByTheUserThenTold", 1.3, 1.5, false, false},
+                    DensityChange{"ToldThenResizedByTheUser", 1.3, 1.5, true, false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // KWin's scale changed twice while the window is open: to 200 %, rescaled
 // first and told after, then back to 100 %, told first and rescaled after.
