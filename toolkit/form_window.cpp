@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "toolkit/accessible_control.h"
 #include "toolkit/appearance.h"
@@ -150,17 +151,20 @@ void FormWindow::giveSizeBack(QSize own) {
 }
 
 // The definition gives the outer size, frame included; the frame is known
-// only once the window manager has framed the window, and without one the
-// client area is the whole.
+// only once the window manager has framed the window and declared the
+// frame, and without one the client area is the whole. Only the size is
+// asked for: the window manager has the window where it placed it.
 void FormWindow::fitOuterSize() {
   if (frameFitted_ || !isVisible() ||
       (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
     return;
   }
-  const QSize frame = frameGeometry().size() - geometry().size();
-  if (frame.isEmpty() && frame.width() <= 0 && frame.height() <= 0) return;
+  const std::optional<QMargins> frame = platform().declaredFrame(*this);
+  if (!frame) return;
+  const QSize frameSize(frame->left() + frame->right(), frame->top() + frame->bottom());
+  if (frameSize.width() <= 0 && frameSize.height() <= 0) return;
   frameFitted_ = true;
-  resize(outerSize_ - frame);
+  platform().resizeClientArea(*this, outerSize_ - frameSize);
 }
 
 void FormWindow::applyDesktopColours() {

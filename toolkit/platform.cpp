@@ -25,6 +25,7 @@
 #include <string>
 
 #include "toolkit/workarounds/dark_palette.h"
+#include "toolkit/workarounds/x11_frame_fit.h"
 #include "toolkit/workarounds/x11_text_properties.h"
 #include "toolkit/workarounds/x11_work_area.h"
 #include "toolkit/workarounds/xsettings.h"
@@ -159,6 +160,14 @@ void Platform::setIconName(QWidget& window, const std::string& name) {
 void Platform::setLegacyTitle(QWidget& window) { rewriteLegacyTitle(window); }
 
 QRect Platform::availableArea(const QScreen& screen) const { return mendedAvailableArea(screen); }
+
+std::optional<QMargins> Platform::declaredFrame(QWidget& window) const {
+  return toolkit::declaredFrame(window);
+}
+
+void Platform::resizeClientArea(QWidget& window, const QSize& size) {
+  toolkit::resizeClientArea(window, size);
+}
 
 std::string Platform::executablePath() const {
   std::error_code error;

@@ -9,10 +9,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+class QMargins;
 class QRect;
 class QScreen;
+class QSize;
 class QWidget;
 
 namespace toolkit {
@@ -80,6 +83,15 @@ class Platform {
   // window manager publishes its work area in other units than the X
   // screen's (workarounds/x11_work_area.h).
   virtual QRect availableArea(const QScreen& screen) const;
+  // The frame the window manager put round the top-level `window`, as it
+  // declares it; none until it has (on X, its _NET_FRAME_EXTENTS: while it
+  // frames a new window, what Qt measures may be a passing state,
+  // workarounds/x11_frame_fit.h).
+  virtual std::optional<QMargins> declaredFrame(QWidget& window) const;
+  // Gives the top-level `window`'s client area `size` and leaves its place
+  // to the window manager (Qt's resize asks for the place it last heard of
+  // as well, which may be a passing one).
+  virtual void resizeClientArea(QWidget& window, const QSize& size);
   // The executable file's full path; empty if the system does not say.
   virtual std::string executablePath() const;
   // Says `text` to assistive technology as an announcement from `source`,

@@ -150,8 +150,7 @@ class DesktopRun(servers.Run):
         # Ready once it manages the X screen, and has given Xwayland's screen
         # the virtual monitor's size and published the work area on it: a
         # program started before then places itself on a screen of another
-        # size (seen once on two cores under the sanitizer build: the lesson
-        # at 0,32, cut to 516x346).
+        # size.
         self.wait_for(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                       lambda out: b"window id" in out, "GNOME Shell did not manage the X screen",
                       timeout=60)

@@ -89,7 +89,9 @@ class WaylandSession(unittest.TestCase):
         with Program(TETRAD) as on_x, NativeProgram(TETRAD) as native:
             self.screen.wait_for_window(on_x, CAPTION)
             drawn = waiting.poll(native.drawn, bool)
-            self.assertTrue(drawn, f"not drawn on Wayland; {native.describe()[-2000:]}")
+            # The whole Wayland log: the request a compositor's error answers
+            # may stand long before the error.
+            self.assertTrue(drawn, f"not drawn on Wayland; {native.describe()}")
             self.close_screen()
             os.kill(int(os.environ["DESKTOP_PID"]), signal.SIGTERM)
             ended = time.monotonic()
