@@ -85,25 +85,33 @@ class WaylandSession(unittest.TestCase):
             programs.command("wmctrl", "-i", "-c", f"{window.id:#x}")
             self.assertEqual(program.exit_code(), 0, program.describe())
 
-        # A log-out: the compositor ends, and its Xwayland with it.
-        with Program(TETRAD) as on_x, NativeProgram(TETRAD) as native:
-            self.screen.wait_for_window(on_x, CAPTION)
+        # A log-out: the compositor ends, and its Xwayland with it. The X
+        # program starts once the Wayland one has drawn its window: GNOME
+        # Shell 48 gives a new X window the first Wayland surface made with
+        # the number Xwayland announced for it, whichever client makes that
+        # surface, and a Wayland program whose window surface has that
+        # number then ends on "already has a different role" (mutter's
+        # meta_wayland_compositor_notify_surface_id; about one start in a
+        # hundred where both started together).
+        with NativeProgram(TETRAD) as native:
             drawn = waiting.poll(native.drawn, bool)
             # The whole Wayland log: the request a compositor's error answers
             # may stand long before the error.
             self.assertTrue(drawn, f"not drawn on Wayland; {native.describe()}")
-            self.close_screen()
-            os.kill(int(os.environ["DESKTOP_PID"]), signal.SIGTERM)
-            ended = time.monotonic()
-            for name, program in (("X", on_x), ("Wayland", native)):
-                with self.subTest(platform=name):
-                    code = program.exit_code(timeout=GONE)
-                    if code < 0:
-                        self.fail(f"ended by {signal.Signals(-code).name}")
-                    self.assertEqual(code, 0, program.describe()[-2000:])
-                    self.assertNotIn("connection broke", program.output())
-            print(f"  both ended {time.monotonic() - ended:.2f} s after the compositor's end",
-                  file=sys.stderr)
+            with Program(TETRAD) as on_x:
+                self.screen.wait_for_window(on_x, CAPTION)
+                self.close_screen()
+                os.kill(int(os.environ["DESKTOP_PID"]), signal.SIGTERM)
+                ended = time.monotonic()
+                for name, program in (("X", on_x), ("Wayland", native)):
+                    with self.subTest(platform=name):
+                        code = program.exit_code(timeout=GONE)
+                        if code < 0:
+                            self.fail(f"ended by {signal.Signals(-code).name}")
+                        self.assertEqual(code, 0, program.describe()[-2000:])
+                        self.assertNotIn("connection broke", program.output())
+                print(f"  both ended {time.monotonic() - ended:.2f} s after the compositor's end",
+                      file=sys.stderr)
 
     def outer_geometry(self, window, extents):
         left, right, top, bottom = extents
