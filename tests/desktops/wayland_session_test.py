@@ -49,6 +49,16 @@ class NativeProgram(Program):
         return re.search(r"\.attach\(wl_buffer[@#]\d", self.output()) is not None
 
 
+def ended_process(pid):
+    """Whether the process `pid`, not a child of this one, has ended (its
+    parent has yet to reap it)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
+    except FileNotFoundError:
+        return True
+
+
 def frame_extents(screen, window):
     """(left, right, top, bottom) of the frame the window manager put round it."""
     value = screen._property(window, "_NET_FRAME_EXTENTS")
@@ -101,8 +111,17 @@ class WaylandSession(unittest.TestCase):
             with Program(TETRAD) as on_x:
                 self.screen.wait_for_window(on_x, CAPTION)
                 self.close_screen()
-                os.kill(int(os.environ["DESKTOP_PID"]), signal.SIGTERM)
+                desktop = int(os.environ["DESKTOP_PID"])
+                os.kill(desktop, signal.SIGTERM)
+                # The programs' time counts from the compositor's end, not
+                # from its signal: on a loaded machine the shell has taken
+                # more than the programs' time to end.
+                signalled = time.monotonic()
+                self.assertTrue(waiting.poll(lambda: ended_process(desktop), bool),
+                                "the compositor did not end")
                 ended = time.monotonic()
+                print(f"  the compositor ended {ended - signalled:.2f} s after its signal",
+                      file=sys.stderr)
                 for name, program in (("X", on_x), ("Wayland", native)):
                     with self.subTest(platform=name):
                         code = program.exit_code(timeout=GONE)
