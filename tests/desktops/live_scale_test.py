@@ -153,8 +153,20 @@ class Gnome:
         from gi.repository import Gio
         self.bus = Gio.bus_get_sync(Gio.BusType.SESSION)
         run(["/usr/libexec/dconf-service"])
+        # The session bus starts no service itself: a setting written before
+        # the service has its name is lost.
+        owned = waiting.poll(lambda: self.has_owner("ca.desrt.dconf"), bool)
+        if not owned:
+            raise RuntimeError("dconf's service took no name on the session bus")
         programs.command("gsettings", "set", "org.gnome.desktop.interface", "cursor-blink", "false")
         run(["/usr/libexec/gsd-xsettings"])
+
+    def has_owner(self, name):
+        from gi.repository import GLib, Gio
+        return self.bus.call_sync(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "NameHasOwner", GLib.Variant("(s)", (name,)), None, Gio.DBusCallFlags.NONE,
+            -1, None).unpack()[0]
 
     def call(self, method, parameters=None):
         from gi.repository import Gio
@@ -178,17 +190,23 @@ class Gnome:
             raise RuntimeError(f"GNOME published Xft/DPI {published}, not {dpi}, at {scale}")
 
 
-def xft_dpi(screen):
-    """XSETTINGS' Xft/DPI, in 1024ths of a dot per inch; None if not published."""
+def integer_setting(screen, name):
+    """An integer XSETTINGS setting; None if not published."""
     owner = screen.d.get_selection_owner(screen.atom("_XSETTINGS_S0"))
     if owner == X.NONE:
         return None
     data = bytes(screen._property(owner, "_XSETTINGS_SETTINGS") or b"")
-    at = data.find(b"Xft/DPI")
+    at = data.find(name.encode())
     if at < 0:
         return None
-    value = data[at + 8 + 4:at + 8 + 8]  # the name padded to 8 bytes, its serial, its value
-    return int.from_bytes(value, "big" if data[0] == 1 else "little", signed=True)
+    # The name padded to four bytes, its serial, its value.
+    at += (len(name) + 3) // 4 * 4 + 4
+    return int.from_bytes(data[at:at + 4], "big" if data[0] == 1 else "little", signed=True)
+
+
+def xft_dpi(screen):
+    """XSETTINGS' Xft/DPI, in 1024ths of a dot per inch; None if not published."""
+    return integer_setting(screen, "Xft/DPI")
 
 
 class LiveScale(unittest.TestCase):
@@ -211,6 +229,14 @@ class LiveScale(unittest.TestCase):
             cls.desktop = Kwin(run)
         else:
             cls.desktop = Gnome(run)
+            # The program reads the caret's blink once, at start: it starts
+            # once GNOME's settings daemon tells it not to blink (a start
+            # before then blinked, and a reading of the window caught the
+            # caret hidden).
+            blink = waiting.poll(lambda: integer_setting(cls.screen, "Net/CursorBlink"),
+                                 lambda b: b == 0)
+            if blink != 0:
+                raise RuntimeError(f"GNOME's settings daemon published Net/CursorBlink {blink}")
         cls.table = []
 
     @classmethod
