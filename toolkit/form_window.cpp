@@ -199,7 +199,11 @@ bool FormWindow::event(QEvent* event) {
               this, [this, size = resized->oldSize()] { giveSizeBack(size); },
               Qt::QueuedConnection);
         }
-        sizeBeforeResize_ = resized->oldSize();
+        // A resize back to the size before the last one undoes it: KWin 6,
+        // going back to 100 %, now and then doubles a window and takes it
+        // back before the density's notice, and the notice then finds the
+        // window as it was, not rescaled by its ratio.
+        sizeBeforeResize_ = resized->size() == sizeBeforeResize_ ? QSize() : resized->oldSize();
       }
       pendingDensityRatio_ = 0;
       scroll_->setGeometry(rect());

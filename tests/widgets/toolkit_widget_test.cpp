@@ -242,6 +242,19 @@ TEST_F(ProbeTest, ASizeGivenBackIsNotTakenForTheWindowManagersRescaling) {
   EXPECT_EQ(window.size(), laidOut) << "at 100 %, once rescaled";
 }
 
+// KWin 6 going back to 100 % now and then doubles the window and takes it
+// back before it tells the density: the notice's ratio then matches the
+// doubled size, which is no rescaling of the window.
+TEST_F(ProbeTest, AWindowDoubledAndTakenBackBeforeTheNoticeKeepsItsSize) {
+  toolkit::FormWindow& window = form->window();
+  const QSize laidOut = window.size();
+  window.resize(laidOut * 2);
+  window.resize(laidOut);
+  window.keepSizeThroughDensityChange(0.5);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.size(), laidOut);
+}
+
 // The tooltip's times: the pointer at rest for 500 ms brings it, and it
 // stays 2,500 ms.
 constexpr int kTooltipWaitMs = 500;
