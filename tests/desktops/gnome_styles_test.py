@@ -61,15 +61,6 @@ def gsettings(*args):
     return programs.command("gsettings", *args)
 
 
-def bus_name_owned(name):
-    reply = subprocess.run(
-        ["gdbus", "call", "--session", "--timeout", "5", "--dest", "org.freedesktop.DBus",
-         "--object-path", "/org/freedesktop/DBus", "--method",
-         "org.freedesktop.DBus.NameHasOwner", name],
-        stdin=subprocess.DEVNULL, capture_output=True, text=True)
-    return "true" in reply.stdout
-
-
 def portal_color_scheme():
     """What the desktop portal tells programs of the colour scheme
     (org.freedesktop.appearance color-scheme: 0 none, 1 dark, 2 light)."""
@@ -169,7 +160,7 @@ class GnomeStyles(contrast.ReadableTexts, unittest.TestCase):
             cls.services.append(subprocess.Popen(
                 argv, stdin=subprocess.DEVNULL, stdout=cls.logs, stderr=subprocess.STDOUT,
                 preexec_fn=die_with_parent))
-            if not waiting.poll(lambda: bus_name_owned(name), bool, interval=0.1):
+            if not waiting.poll(lambda: programs.bus_name_owned(name), bool, interval=0.1):
                 raise RuntimeError(f"{argv[0]} did not take {name} on the session bus")
         cls.screen = x_server.Screen()
         if leave_overview() != "(<false>,)":

@@ -155,18 +155,11 @@ class Gnome:
         run(["/usr/libexec/dconf-service"])
         # The session bus starts no service itself: a setting written before
         # the service has its name is lost.
-        owned = waiting.poll(lambda: self.has_owner("ca.desrt.dconf"), bool)
+        owned = waiting.poll(lambda: programs.bus_name_owned("ca.desrt.dconf"), bool)
         if not owned:
             raise RuntimeError("dconf's service took no name on the session bus")
         programs.command("gsettings", "set", "org.gnome.desktop.interface", "cursor-blink", "false")
         run(["/usr/libexec/gsd-xsettings"])
-
-    def has_owner(self, name):
-        from gi.repository import GLib, Gio
-        return self.bus.call_sync(
-            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "NameHasOwner", GLib.Variant("(s)", (name,)), None, Gio.DBusCallFlags.NONE,
-            -1, None).unpack()[0]
 
     def call(self, method, parameters=None):
         from gi.repository import Gio

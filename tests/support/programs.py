@@ -128,6 +128,16 @@ def copy_named(path, name):
         yield copy
 
 
+def bus_name_owned(name):
+    """Whether `name` has an owner on the session bus."""
+    reply = subprocess.run(
+        ["gdbus", "call", "--session", "--timeout", "5", "--dest", "org.freedesktop.DBus",
+         "--object-path", "/org/freedesktop/DBus", "--method",
+         "org.freedesktop.DBus.NameHasOwner", name],
+        stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    return "true" in reply.stdout
+
+
 def command(*argv):
     """Runs a helper tool; a failure or hang of the tool fails the test."""
     subprocess.run([str(a) for a in argv], check=True, stdin=subprocess.DEVNULL, timeout=WAIT)
